@@ -1,0 +1,70 @@
+#pragma once
+// The board state: piece bitboards and a square array kept in step, rights,
+// counters, two incremental hash keys, material sums and the undo stack, which
+// is also the game history for repetition tests. Copyable by value.
+
+#include "board/bitboard.h"
+#include "board/zobrist.h"
+
+struct UndoRecord {
+  uint8_t castling;
+  uint8_t epSquare;
+  int32_t fifty;
+  uint64_t hash;
+  Move move;  // 0 for a null move
+};
+
+constexpr int UndoCapacity = 600;
+// When the stack is full the oldest records go; repetitions that far back are
+// already covered by the fifty-move rule.
+constexpr int UndoDropCount = 100;
+
+struct Position {
+  Bitboard pieces[14];
+  Bitboard occupied[2];
+  Piece board[64];
+  uint8_t castling;
+  int32_t pieceCount[14];
+  uint8_t epSquare;
+  int32_t fifty;
+  uint64_t hash;
+  uint32_t pawnHash;
+  Square kingSquare[2];
+  int32_t material[2];
+  int32_t pieceUnits[2];
+  int32_t ply;
+  Color side;
+  UndoRecord undo[UndoCapacity];
+  int32_t undoCount;
+
+  void Clear();
+  void PutPiece(Square s, Piece p);
+  void RemovePiece(Square s);
+
+  bool MakeMove(Move m);  // false (and nothing changed) if it leaves the own king attacked
+  void UnmakeMove();
+  void MakeNullMove();
+  void UnmakeNullMove();
+
+  bool IsAttacked(Square s, Color by) const;
+  bool InCheck() const { return IsAttacked(kingSquare[side], side ^ 1); }
+  uint64_t CombinedKey() const { return hash ^ castling ^ epSquare; }
+  Bitboard Occupancy() const { return occupied[0] | occupied[1]; }
+
+  // FEN text (board/fen.cpp).
+  bool SetFEN(const char* text);
+  void SetInitial();
+  const char* GetFEN(char* buffer) const;  // buffer of at least FenBufferSize bytes
+  void Mirror();
+
+ private:
+  void PushUndo(Move m);
+  void RecountMaterial();
+};
+
+constexpr int FenBufferSize = 128;
+extern const char* const InitialFEN;
+
+// Recomputes everything incremental from the board and compares; used by the
+// debug build after every make and unmake, and by the tests.
+bool PositionOk(const Position& pos);

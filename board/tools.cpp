@@ -1,0 +1,95 @@
+#include "board/tools.h"
+
+#include <cinttypes>
+#include <ctime>
+#include <vector>
+
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/words.h"
+#include "frontend/input.h"
+#include "frontend/output.h"
+
+namespace {
+
+// One list per remaining depth, so the recursion needs no list on the stack.
+MoveList perftLists[MaxPerftDepth + 1];
+
+const char BoardLetter[14] = {'-', '-', 'P', 'p', 'N', 'n', 'B', 'b', 'R', 'r', 'Q', 'q', 'K', 'k'};
+
+}  // namespace
+
+uint64_t Perft(Position& pos, int depth) {
+  if (depth == 0) return 1;
+  MoveList& list = perftLists[depth];
+  GenerateMoves(pos, list);
+  uint64_t sum = 0;
+  for (int i = 0; i < list.count; ++i) {
+    if (!pos.MakeMove(list.entries[i].move)) continue;
+    sum += Perft(pos, depth - 1);
+    pos.UnmakeMove();
+  }
+  return sum;
+}
+
+void PerftRoot(const Position& game, int depth) {
+  Position pos = game;
+  const clock_t t0 = std::clock();
+  MoveList& list = perftLists[depth];
+  GenerateMoves(pos, list);
+  Out("\n");
+  uint64_t total = 0;
+  for (int i = 0; i < list.count; ++i) {
+    const Move m = list.entries[i].move;
+    if (!pos.MakeMove(m)) continue;
+    const uint64_t n = Perft(pos, depth - 1);
+    total += n;
+    pos.UnmakeMove();
+    Out(" %s - ", MoveToText(m).c_str());
+    Out("%" PRIu64 "\n", n);
+    if (InputAvailable()) {
+      char line[LineBufferSize];
+      if (IsCommand(ReadInputLine(line), "exit", 2)) return;
+    }
+  }
+  const clock_t t1 = std::clock();
+  const double micros = double(t1 - t0) * (1000000.0 / CLOCKS_PER_SEC);
+  Out("\n Nodes: %" PRIu64 "\n", total);
+  Out(" Time:  %lf\n", micros / 1000000.0);
+  Out(" Knps:  %lf\n\n", double(total) * 1000.0 / micros);
+}
+
+void PerftCommand(const Position& pos, const char* line) {
+  std::vector<std::string> words = SplitWords(line);
+  int depth = words.size() > 1 ? ReadInt(words[1].c_str()) : 1;
+  if (depth < 1) depth = 1;
+  if (depth > MaxPerftDepth) {
+    Out("perft depth %d is too large (at most %d)\n", depth, MaxPerftDepth);
+    return;
+  }
+  PerftRoot(pos, depth);
+}
+
+void ListMoves(const Position& pos) {
+  MoveList list;
+  GenerateMoves(pos, list);
+  for (int i = 0; i < list.count; ++i) Out("%s ", MoveToText(list.entries[i].move).c_str());
+  Out(" -- total %d moves\n", list.count);
+}
+
+void PrintBoard(const Position& pos) {
+  Out("\n");
+  for (Square s = 0; s < 64; ++s) {
+    const Piece p = pos.board[s];
+    if (p && ColorOf(p) == White) Highlight(true);
+    Out(" %c", BoardLetter[p]);
+    Highlight(false);
+    if (FileOf(s) == 7) Out("\n");
+  }
+  if (pos.undoCount) {
+    Out("\n ");
+    for (int i = 0; i < pos.undoCount; ++i) Out("%s ", MoveToText(pos.undo[i].move).c_str());
+    Out("\n ");
+  }
+  Out("\n");
+}

@@ -1,0 +1,44 @@
+#include "board/words.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+std::vector<std::string> SplitWords(const char* text) {
+  std::vector<std::string> words;
+  const char* p = text;
+  while (*p) {
+    while (*p == ' ') ++p;
+    if (!*p) break;
+    const char* start = p;
+    while (*p && *p != ' ') ++p;
+    words.emplace_back(start, p);
+  }
+  return words;
+}
+
+int64_t ReadInt64(const char* text) {
+  errno = 0;
+  long long v = std::strtoll(text, nullptr, 10);  // saturates at the limits
+  return int64_t(v);
+}
+
+int32_t ReadInt(const char* text) {
+  int64_t v = ReadInt64(text);
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return int32_t(v);
+}
+
+double ReadReal(const char* text) {
+  double v = std::strtod(text, nullptr);
+  return std::isfinite(v) ? v : 0.0;
+}
+
+bool IsCommand(const char* line, const char* word, int minLength) {
+  size_t n = 0;
+  while (n < 4095 && line[n] && line[n] != ' ') ++n;
+  return int(n) >= minLength && n <= std::strlen(word) && std::strncmp(line, word, n) == 0;
+}

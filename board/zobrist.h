@@ -1,0 +1,17 @@
+#pragma once
+// Hash keys and the program's one pseudo-random generator. The keys come from a
+// fixed seed so that book files, which store position keys, work in every run.
+
+#include "board/types.h"
+
+extern uint64_t ZobristPiece[64][14];
+extern uint32_t ZobristPawn[64][14];
+extern uint64_t ZobristSide;
+extern const uint8_t CastlingMask[64];
+
+extern uint32_t RandState;
+uint64_t Rand64();
+
+void InitHashKeys();
+
+inline uint32_t RandStep() { return RandState = RandState * 1664525u + 1013904223u; }

@@ -1,0 +1,10 @@
+#pragma once
+// The command loop shared by the console, xboard and UCI dialects.
+
+#include "board/position.h"
+
+extern Position game;  // the one current game position
+
+[[noreturn]] void CommandLoop();
+// Runs one line as the loop would: a move of the game, else a command.
+void RunLine(const char* line);

@@ -1,0 +1,55 @@
+#include "frontend/input.h"
+
+#include <sys/select.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "frontend/output.h"
+
+namespace {
+
+enum Readiness { Nothing, Readable, OutputBroken };
+
+Readiness TestInput() {
+  fd_set readable, exceptional;
+  FD_ZERO(&readable);
+  FD_ZERO(&exceptional);
+  FD_SET(0, &readable);
+  FD_SET(1, &exceptional);
+  timeval timeout = {0, 0};
+  int n = select(2, &readable, nullptr, &exceptional, &timeout);
+  if (n <= 0) return Nothing;
+  if (FD_ISSET(0, &readable)) return Readable;
+  return FD_ISSET(1, &exceptional) ? OutputBroken : Nothing;
+}
+
+}  // namespace
+
+void InitInput() {
+  Out("init input...\n");
+  pipeFlag = !isatty(0);
+  if (pipeFlag) std::signal(SIGINT, SIG_IGN);
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  std::setvbuf(stdin, nullptr, _IONBF, 0);
+}
+
+bool InputAvailable() {
+  switch (TestInput()) {
+    case Readable: return true;
+    case OutputBroken: std::exit(1);
+    default: return false;
+  }
+}
+
+char* ReadInputLine(char* buffer) {
+  if (!std::fgets(buffer, LineBufferSize, stdin)) std::exit(0);
+  LogInput(buffer);
+  // Only a line feed is removed: a piece of an overlong line keeps its last character.
+  size_t len = std::strlen(buffer);
+  if (len && buffer[len - 1] == '\n') buffer[len - 1] = 0;
+  return buffer;
+}

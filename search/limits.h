@@ -1,0 +1,20 @@
+#pragma once
+// What ends a search: clock, fixed time, depth and node limits.
+
+#include <cstdint>
+
+struct SearchLimits {
+  int32_t remainingMs = 0;  // clock time left, or the fixed time per move
+  int32_t depthLimit = 0;
+  uint64_t nodeLimit = 2000;  // the first search after start-up is a short one
+  int32_t hardMs = 0;
+  int32_t softMs = 2000;
+};
+
+extern SearchLimits Limits;
+extern int32_t incrementMs;
+extern int32_t multiPV;
+
+void SetLimits(int32_t remainingMs, int32_t depthLimit, uint64_t nodeLimit, int32_t hardMs, int32_t softMs);
+// Budget from the time left on the engine's own clock, using incrementMs.
+void ClockBudget(int32_t clockMs);
