@@ -12,6 +12,8 @@
 #include "frontend/input.h"
 #include "frontend/output.h"
 #include "frontend/state.h"
+#include "eval/eval_commands.h"
+#include "search/driver.h"
 #include "search/limits.h"
 
 Position game;
@@ -24,7 +26,24 @@ std::deque<std::string> CommandQueue;
 
 namespace {
 
+// Node counts are read as a long: 32 bits in the i386 build, where larger
+// values saturate.
+uint64_t ReadNodeCount(const char* text) {
+  const int64_t n = sizeof(long) == 8 ? ReadInt64(text) : ReadInt(text);
+  return uint64_t(n);
+}
+
+int32_t MillisFromSeconds(double seconds) {
+  const double ms = seconds * 1000.0;
+  if (!(ms > -2147483648.0)) return ms < 0 ? INT32_MIN : 0;
+  return ms >= 2147483647.0 ? INT32_MAX : int32_t(ms);
+}
+
 std::string Word(const std::vector<std::string>& words, size_t i) { return i < words.size() ? words[i] : ""; }
+
+void AnalyzeCommand(const char*) { Analyze(game); }
+
+void EvalRow(const char*) { EvalCommand(game); }
 
 void FenCommand(const char*) {
   char fen[FenBufferSize];
@@ -32,6 +51,33 @@ void FenCommand(const char*) {
 }
 
 void ForceCommand(const char*) { forceMode = true; }
+
+// Limit words of the UCI go command, also read after the xboard go.
+void GoCommand(const char* line) {
+  std::vector<std::string> words = SplitWords(line);
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    const bool hasValue = i + 1 < words.size();
+    const char* value = hasValue ? words[i + 1].c_str() : "";
+    if (w == "infinite") {
+      SetLimits(0, 0, 0, 0, 0);
+      break;
+    }
+    if (!hasValue) continue;
+    if (w == "nodes") {
+      SetLimits(0, 0, ReadNodeCount(value), 0, 0);
+    } else if (w == "movetime") {
+      const int32_t t = ReadInt(value);
+      SetLimits(t, 0, 0, t, t);
+    } else if ((w == "wtime" && game.side == White) || (w == "btime" && game.side == Black)) {
+      ClockBudget(ReadInt(value));
+    } else if ((w == "winc" && game.side == White) || (w == "binc" && game.side == Black)) {
+      incrementMs = ReadInt(value);
+    }
+  }
+  forceMode = false;
+  Think(game);
+}
 
 void IsReadyCommand(const char*) { Out("readyok\n"); }
 
@@ -72,6 +118,8 @@ void LoadCommand(const char* line) {
 
 void MirrorCommand(const char*) { game.Mirror(); }
 
+void MtCommand(const char* line) { SymmetryTestCommand(game, line); }
+
 void NewCommand(const char*) {
   forceMode = false;
   game.SetInitial();
@@ -88,6 +136,30 @@ void RemoveCommand(const char*) {
   game.UnmakeMove();
 }
 
+void SdCommand(const char* line) {
+  std::vector<std::string> words = SplitWords(line);
+  if (words.size() > 1) SetLimits(0, ReadInt(words[1].c_str()), 0, 0, 0);
+}
+
+void SnCommand(const char* line) {
+  std::vector<std::string> words = SplitWords(line);
+  if (words.size() > 1) SetLimits(0, 0, ReadNodeCount(words[1].c_str()), 0, 0);
+}
+
+void StCommand(const char* line) {
+  std::vector<std::string> words = SplitWords(line);
+  if (words.size() < 2) return;
+  const int32_t t = MillisFromSeconds(ReadReal(words[1].c_str()));
+  SetLimits(t, 0, 0, t, t);
+}
+
+void TimeCommand(const char* line) {
+  std::vector<std::string> words = SplitWords(line);
+  if (words.size() < 2) return;
+  const int64_t ms = int64_t(ReadInt(words[1].c_str())) * 10;
+  ClockBudget(ms > INT32_MAX ? INT32_MAX : ms < INT32_MIN ? INT32_MIN : int32_t(ms));
+}
+
 void SetboardCommand(const char* line) { game.SetFEN(std::strlen(line) > 9 ? line + 9 : ""); }
 
 void UndoCommand(const char*) { game.UnmakeMove(); }
@@ -101,19 +173,27 @@ struct CommandRow {
 // Dispatch order matters: the first row whose word the line's first word
 // abbreviates (at the row's minimum length) wins, so "b" is board, "li" limit.
 const CommandRow Commands[] = {
+    {"analyze", 2, AnalyzeCommand},
     {"board", 1, BoardCommand},
+    {"eval", 1, EvalRow},
     {"fen", 3, FenCommand},
     {"force", 5, ForceCommand},
+    {"go", 2, GoCommand},
     {"isready", 7, IsReadyCommand},
     {"limit", 2, LimitCommand},
     {"list", 2, ListCommand},
     {"load", 2, LoadCommand},
     {"mirror", 2, MirrorCommand},
+    {"mt", 2, MtCommand},
     {"new", 3, NewCommand},
     {"perft", 3, PerftCommandRow},
     {"quit", 1, QuitCommand},
     {"remove", 6, RemoveCommand},
+    {"sd", 2, SdCommand},
     {"setboard", 8, SetboardCommand},
+    {"sn", 2, SnCommand},
+    {"st", 2, StCommand},
+    {"time", 2, TimeCommand},
     {"undo", 1, UndoCommand},
 };
 
@@ -125,6 +205,7 @@ void RunLine(const char* line) {
       if (protocolMode == ProtocolMode::Console) Out("Illegal move: %s\n", line);
       return;
     }
+    if (!forceMode) Think(game);
     return;
   }
   for (const CommandRow& row : Commands) {

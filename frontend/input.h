@@ -10,5 +10,7 @@ bool InputAvailable();
 // Reads one line (logged as read) and strips its line feed. End of input ends
 // the program as "quit" does: the interface has gone away.
 char* ReadInputLine(char* buffer);
+// Off for batch runs such as bench, whose standard input is not an interface.
+extern bool inputPolling;
 // Looks at waiting input during a search; acts on the few commands a search honours.
 void PollInput();

@@ -1,21 +1,57 @@
 // Fendo: a chess engine for xboard and UCI interfaces and the console.
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "board/bitboard.h"
+#include "board/words.h"
 #include "board/zobrist.h"
+#include "frontend/bench.h"
 #include "frontend/commands.h"
 #include "frontend/config.h"
 #include "frontend/input.h"
 #include "frontend/output.h"
+#include "frontend/version.h"
+#include "eval/evaluate.h"
+#include "search/strength.h"
+#include "search/tt.h"
 
 namespace {
-const char* const EngineName = "Fendo 7.2 RX";
-const char* const EngineDate = "05-Aug-2010";
+
+void Usage(const char* program) {
+  std::printf(
+      "Usage: %s [bench [depth] | --help]\n"
+      "  (no argument)  start the engine; it reads commands on standard input\n"
+      "                 (console commands, the xboard protocol or UCI)\n"
+      "  bench [depth]  search a fixed set of positions to a fixed depth (default %d)\n"
+      "                 and print the total node count and the speed\n"
+      "  --help         print this text\n",
+      program, BenchDepth);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    if (std::strcmp(argv[1], "bench") == 0) {
+      const int depth = argc > 2 ? ReadInt(argv[2]) : BenchDepth;
+      if (depth < 1 || depth >= 64) {
+        std::fprintf(stderr, "bench depth must be between 1 and 63\n");
+        return 2;
+      }
+      InitBitboards();
+      InitHashKeys();
+      return RunBench(depth);
+    }
+    Usage(argv[0]);
+    return std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ? 0 : 2;
+  }
+
   Config.Load();
   if (Config.GetInt("WriteLog", 0)) LogFile = std::fopen("fendo.log", "a");
+  strengthLimited = Config.GetInt("UCI_LimitStrength", 0) != 0;
+  EloToNps(Config.GetInt("UCI_Elo", 2500));
+  SetLimitKnps(Config.GetInt("LimitKNPS", 9999));
 
   Highlight(true);
   Out("\n%s (%s)\n\n", EngineName, EngineDate);
@@ -24,7 +60,14 @@ int main() {
 
   InitBitboards();
   InitHashKeys();
+  SetHashSize(Config.GetReal("HashMB", 32.0));
   RandState = uint32_t(std::time(nullptr));
   game.SetInitial();
+  EvalWeights.material = Config.GetInt("WeightMaterial", EvalWeights.material);
+  EvalWeights.psq = Config.GetInt("WeightPSQ", EvalWeights.psq);
+  EvalWeights.mobility = Config.GetInt("WeightMobility", EvalWeights.mobility);
+  EvalWeights.kingSafety = Config.GetInt("WeightKingSafety", EvalWeights.kingSafety);
+  EvalWeights.pawns = Config.GetInt("WeightPawns", EvalWeights.pawns);
+  EvalWeights.passedPawns = Config.GetInt("WeightPassedPawns", EvalWeights.passedPawns);
   CommandLoop();
 }

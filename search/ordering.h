@@ -1,9 +1,28 @@
 #pragma once
-// Move ordering: hash move, captures by exchange value, killer, history.
+// Move ordering: hash move, captures by exchange value, killer, history; and
+// the static exchange evaluation that also lets the quiescence search skip
+// losing captures.
+
+#include <utility>
 
 #include "board/movegen.h"
+
+constexpr int32_t HashMoveValue = 0x40000000;
+constexpr int32_t CaptureValue = 0x20000000;  // plus the exchange value
+constexpr int32_t KillerValue = 0x10000000;
+constexpr int32_t HistoryLimit = 0x0FFFFFFF;  // reaching it halves the whole table
 
 extern Move killers[MaxPly];
 extern int32_t history[14][64];
 
 void ClearKillersAndHistory();
+void ScoreMoves(const Position& pos, MoveList& list, Move hashMove, Move killer);
+void UpdateHistory(Move m, int depth);
+int SEE(const Position& pos, Move m);
+
+// Brings the first of the highest remaining values to index i; the swaps also
+// reorder the rest, which the next call continues from.
+inline void PickNext(MoveList& list, int i) {
+  for (int j = i + 1; j < list.count; ++j)
+    if (list.entries[j].value > list.entries[i].value) std::swap(list.entries[i], list.entries[j]);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Pawn-structure facts, computed once per pawn placement and cached by the
+// 32-bit pawn key. The table itself is sized together with the transposition
+// table (search/tt.h).
+
+#include <cstdint>
+
+#include "board/position.h"
+
+struct PawnHashEntry {
+  uint32_t key;
+  Bitboard passed;          // passed pawns of both colours
+  Bitboard pawnAttacks[2];  // squares attacked by each side's pawns
+  // Per file, element file + 1; elements 0 and 9 stand for the files beyond
+  // the edges. White: largest row of a white pawn, 0 for none. Black: smallest
+  // row of a black pawn, 7 for none.
+  int32_t rearmost[2][10];
+  int32_t score;            // unweighted, White's point of view
+};
+
+// The size counts in the hash sizing, so it is part of the interface.
+// i386 aligns 64-bit members to 4 bytes, hence the smaller entry in fendo32.
+static_assert(sizeof(PawnHashEntry) == (sizeof(void*) == 8 ? 120 : 112), "pawn hash entry layout");
+
+extern PawnHashEntry* PawnHashTable;
+extern int64_t pawnHashEntries;  // at least 1 once the table is allocated
+
+void EvaluatePawns(const Position& pos, PawnHashEntry& entry);
+
+// The entry for the position's pawns: a hit is used as it stands, a miss
+// overwrites the entry at its index.
+inline const PawnHashEntry& ProbePawnHash(const Position& pos) {
+  const uint32_t key = pos.pawnHash;
+  const uint64_t n = uint64_t(pawnHashEntries);
+  // A 32-bit remainder whenever it gives the same index keeps fendo32 fast.
+  const uint64_t index = n <= UINT32_MAX ? key % uint32_t(n) : key;
+  PawnHashEntry& entry = PawnHashTable[index];
+  if (entry.key != key) EvaluatePawns(pos, entry);
+  return entry;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Turns a request into searches: iterative deepening with an aspiration
+// window, limits, progress reports, and the final move.
+
+#include <string>
+#include <vector>
+
+#include "board/position.h"
+
+struct RootLine {
+  std::vector<Move> line;  // the root move and the best line below it
+  int32_t score = -50000;
+  bool printed = false;
+};
+constexpr int RootLineCount = 128;
+
+extern std::vector<Move> bestLine;
+extern RootLine rootLines[RootLineCount];
+extern int32_t iterationDepth;
+
+void StartClock();
+int32_t ElapsedMs();
+
+void Think(Position& game);  // prints and plays a move, a game result, or nothing when abandoned
+void Analyze(const Position& position);
+int RootSearch(const Position& position, int alpha, int beta, int depth);

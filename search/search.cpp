@@ -1,0 +1,202 @@
+#include "search/search.h"
+
+#include "eval/evaluate.h"
+#include "frontend/input.h"
+#include "frontend/state.h"
+#include "search/driver.h"
+#include "search/limits.h"
+#include "search/ordering.h"
+#include "search/strength.h"
+#include "search/tt.h"
+
+Position searchPos;
+uint64_t nodes;
+MoveList moveLists[MaxPly];
+Line pv[MaxPly + 1];
+
+namespace {
+
+constexpr int PruneMargin[4] = {0, 100, 400, 600};
+
+// Steps shared by every node; true when the node is at the ply cap.
+inline bool Housekeeping(int ply) {
+  pv[ply].length = 0;
+  ++nodes;
+  if (strengthLimited) Throttle();
+  if (!bestLine.empty() && (EngineState == StateThinking || EngineState == StateEpd)) {
+    if ((Limits.hardMs != 0 && ElapsedMs() >= Limits.hardMs) || (Limits.nodeLimit != 0 && nodes >= Limits.nodeLimit))
+      stopFlag = StopAndPlay;
+  }
+  if ((nodes & 8191) == 0) PollInput();
+  return ply >= MaxPly;
+}
+
+// The position occurred before with only reversible moves since; a null move
+// in between ends the walk without a draw.
+bool IsRepetition(const Position& pos) {
+  int count = 1;
+  for (int i = pos.undoCount - 1; i >= 0; --i) {
+    const UndoRecord& u = pos.undo[i];
+    if (u.hash == pos.hash) ++count;
+    if (u.move == NoMove) return false;
+    if (CapturedPiece(u.move) || KindOf(MovingPiece(u.move)) == Pawn) break;
+  }
+  return count >= 2;
+}
+
+}  // namespace
+
+int AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull) {
+  Position& pos = searchPos;
+  // 1. Node facts
+  const bool isPV = beta - alpha > 1;
+  const bool inCheck = pos.InCheck();
+  const int units = pos.pieceUnits[pos.side];
+
+  // 2. Housekeeping
+  if (Housekeeping(ply)) return 0;
+
+  // 3. Material draw
+  if (InsufficientMaterial(pos)) return 0;
+
+  // 4. Repetition
+  if (!afterNull && IsRepetition(pos)) return 0;
+
+  // 5. Transposition table
+  const uint64_t key = pos.CombinedKey();
+  Move hashMove = NoMove;
+  if (const HashEntry* e = TTProbe(key)) {
+    hashMove = e->move;
+    if (e->depth >= depth) {
+      const int score = ScoreFromTT(e->score, ply);
+      if (e->bound == BoundExact) return score;
+      if (e->bound == BoundUpper && score <= alpha) return alpha;
+      if (e->bound == BoundLower && score >= beta) return beta;
+    }
+  }
+
+  // 6. Horizon
+  if (depth <= 0 && !inCheck) {
+    --nodes;  // the quiescence node counts itself
+    return QSearch(alpha, beta, ply, 0);
+  }
+
+  // 7. Razoring, static null move and null move
+  if (!inCheck && !isPV) {
+    if (depth >= 1 && depth <= 3) {
+      const int e = Evaluate(pos, -Infinity, Infinity);
+      if (e < beta - PruneMargin[depth]) return QSearch(alpha, beta, ply, 0);
+      if (e > beta + PruneMargin[depth]) return beta;
+    }
+    if (depth >= 2 && !afterNull && units >= 5) {
+      pos.MakeNullMove();
+      const int s = depth > 4 ? -AlphaBeta(-beta, -beta + 1, depth - 4, ply + 1, true)
+                              : -QSearch(-beta, -beta + 1, ply + 1, 0);
+      pos.UnmakeNullMove();
+      if (s >= beta) return beta;
+    }
+  }
+
+  // 8. Moves
+  MoveList& list = moveLists[ply];
+  if (inCheck)
+    GenerateEvasions(pos, list);
+  else
+    GenerateMoves(pos, list);
+  ScoreMoves(pos, list, hashMove, killers[ply]);
+
+  // 9. Move loop
+  int best = alpha, bound = BoundUpper, legal = 0;
+  Move bestMove = NoMove;
+  for (int i = 0; i < list.count; ++i) {
+    PickNext(list, i);
+    const Move m = list.entries[i].move;
+    if (!pos.MakeMove(m)) continue;
+    ++legal;
+
+    int newDepth = depth - 1;
+    if (pos.InCheck() || IsPawnToSeventh(m)) newDepth = depth;
+    if (!isPV && !inCheck && !IsCaptureOrPromotion(m) && depth > 4 && legal >= 4) --newDepth;
+
+    int s;
+    if (legal == 1) {
+      s = -AlphaBeta(-beta, -best, newDepth, ply + 1, false);
+    } else {
+      s = -AlphaBeta(-best - 1, -best, newDepth, ply + 1, false);
+      if (s > best && s < beta) s = -AlphaBeta(-beta, -best, newDepth, ply + 1, false);
+    }
+    pos.UnmakeMove();
+    if (stopFlag) return best;
+
+    if (s > best) {
+      bestMove = m;
+      UpdateHistory(m, depth);
+      bound = BoundExact;
+      best = s;
+      if (s >= beta) {
+        bound = BoundLower;
+        if (!IsCaptureOrPromotion(m)) killers[ply] = m;
+        break;
+      }
+      SetLine(pv[ply], m, pv[ply + 1]);
+    }
+  }
+
+  // 10. Mate, stalemate and the fifty-move rule
+  int result;
+  if (legal == 0)
+    result = inCheck ? ply - MateScore : 0;
+  else if (pos.fifty >= 100)
+    result = 0;
+  else
+    result = best;
+
+  // 11. Store
+  TTStore(key, bestMove, depth, result, bound, ply);
+  return result;
+}
+
+int QSearch(int alpha, int beta, int ply, int qply) {
+  Position& pos = searchPos;
+  if (Housekeeping(ply)) return 0;
+
+  const bool inCheck = pos.InCheck();
+  if (!inCheck) {
+    const int standPat = Evaluate(pos, alpha, beta);
+    if (standPat > alpha) alpha = standPat;
+  }
+  if (alpha >= beta) return beta;
+
+  MoveList& list = moveLists[ply];
+  if (inCheck) {
+    GenerateEvasions(pos, list);
+  } else {
+    GenerateCaptures(pos, list);
+    if (qply < 2) GenerateChecks(pos, list);
+  }
+  ScoreMoves(pos, list, NoMove, killers[ply]);
+
+  int legal = 0;
+  for (int i = 0; i < list.count; ++i) {
+    PickNext(list, i);
+    const MoveEntry& e = list.entries[i];
+    const Move m = e.move;
+    if (!inCheck) {
+      // A capture's ordering value already holds its exchange value.
+      const int see = IsCaptureOrPromotion(m) ? e.value - CaptureValue : SEE(pos, m);
+      if (see < 0) continue;
+    }
+    if (!pos.MakeMove(m)) continue;
+    const int s = -QSearch(-beta, -alpha, ply + 1, qply + 1);
+    pos.UnmakeMove();
+    if (stopFlag) return alpha;
+    ++legal;
+    if (s > alpha) {
+      alpha = s;
+      if (s >= beta) return s;
+      SetLine(pv[ply], m, pv[ply + 1]);
+    }
+  }
+  if (inCheck && legal == 0) return ply - MateScore;
+  return alpha;
+}

@@ -1,0 +1,108 @@
+#include "search/tt.h"
+
+#include <cinttypes>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "eval/pawns.h"
+#include "frontend/output.h"
+#include "frontend/state.h"
+#include "search/ordering.h"
+
+HashEntry* TransTable = nullptr;
+int64_t transTableEntries = 0;
+uint8_t hashAge = 0;
+
+namespace {
+
+// What stands in when not even one entry can be allocated, so that a probe
+// always finds a table.
+HashEntry spareEntry;
+PawnHashEntry sparePawnEntry;
+
+// A ceiling on one table, far beyond any machine the engine runs on but low
+// enough that the byte count fits size_t and stays exact in double.
+constexpr double MaxTableBytes = SIZE_MAX / 2 < (uint64_t(1) << 42) ? double(SIZE_MAX / 2) : double(uint64_t(1) << 42);
+
+// The count is truncated and clamped in double: converting an out-of-range
+// double to an integer is undefined.
+int64_t EntryCount(double count, size_t entrySize) {
+  if (!(count >= 1.0)) return 1;  // also NaN
+  const double most = MaxTableBytes / double(entrySize);
+  return int64_t(count < most ? count : most);
+}
+
+// Halves the count until the allocation succeeds; every byte starts at zero.
+template <typename Entry>
+Entry* Allocate(int64_t& count, Entry& spare, const char* name) {
+  const int64_t wanted = count;
+  Entry* table = new (std::nothrow) Entry[size_t(count)]();
+  while (!table && count > 1) {
+    count /= 2;
+    table = new (std::nothrow) Entry[size_t(count)]();
+  }
+  if (!table) {
+    spare = Entry();
+    table = &spare;
+    count = 1;
+  }
+  if (count != wanted) {
+    Out("%sNot enough memory for %" PRId64 " %s hash entries, using %" PRId64 "\n",
+        protocolMode == ProtocolMode::Uci ? "info string " : "", wanted, name, count);
+  }
+  return table;
+}
+
+template <typename Entry>
+void Release(Entry*& table, const Entry& spare) {
+  if (table != &spare) delete[] table;
+  table = nullptr;
+}
+
+}  // namespace
+
+void SetHashSize(double megabytes) {
+  Release(TransTable, spareEntry);
+  Release(PawnHashTable, sparePawnEntry);
+
+  // 996147.2 and 52428.8 are 95 % and 5 % of a megabyte; the order of the
+  // operations is fixed so that every build gets the same counts.
+  int64_t n = EntryCount(996147.2 * megabytes / 20.0, sizeof(HashEntry));
+  TransTable = Allocate(n, spareEntry, "main");
+  transTableEntries = n;
+
+  constexpr size_t pawnBytes = sizeof(PawnHashEntry);
+  int64_t p = EntryCount(megabytes * 52428.8 / double(pawnBytes), pawnBytes);
+  PawnHashTable = Allocate(p, sparePawnEntry, "pawn");
+  pawnHashEntries = p;
+
+  if (protocolMode != ProtocolMode::Uci) {
+    Out("main hash: %8" PRId64 " nodes = %lf MB\n", n, double(n) * 20.0 / 1048576.0);
+    Out("pawn hash: %8" PRId64 " nodes = %lf MB\n", p, double(p) * double(pawnBytes) / 1048576.0);
+  }
+  // Key 0 indexes the first entry; it must not match before it was written.
+  PawnHashTable[0].key = 1;
+}
+
+void ClearHash() {
+  for (int64_t i = 0; i < transTableEntries; ++i) TransTable[i].lock = 0;
+  ClearKillersAndHistory();
+}
+
+const HashEntry* TTProbe(uint64_t key) {
+  const HashEntry& e = TransTable[key % uint64_t(transTableEntries)];
+  return e.lock == uint32_t(key) ? &e : nullptr;
+}
+
+void TTStore(uint64_t key, Move move, int depth, int score, int bound, int ply) {
+  HashEntry& e = TransTable[key % uint64_t(transTableEntries)];
+  const int8_t d = int8_t(uint8_t(depth));
+  if (e.age == hashAge && e.depth > d) return;
+  e.age = hashAge;
+  e.depth = d;
+  e.score = ScoreToTT(score, ply);
+  e.lock = uint32_t(key);
+  e.move = move;
+  e.bound = uint8_t(bound);
+}

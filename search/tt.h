@@ -1,0 +1,45 @@
+#pragma once
+// The transposition table: one 20-byte entry per index, no buckets. This unit
+// also sizes the pawn hash, which takes 5 % of the hash memory.
+
+#include <cstdint>
+
+#include "board/types.h"
+
+struct HashEntry {
+  uint8_t age;     // hashAge when written
+  int8_t depth;    // remaining depth
+  int32_t score;   // mate scores relative to this node
+  uint32_t lock;   // low 32 bits of the key
+  Move move;       // 0 when no move raised alpha
+  uint8_t bound;
+};
+static_assert(sizeof(HashEntry) == 20, "the sizing counts 20 bytes per entry");
+
+constexpr int BoundUpper = 16, BoundLower = 32, BoundExact = 64;
+
+extern HashEntry* TransTable;
+extern int64_t transTableEntries;  // at least 1 once allocated
+extern uint8_t hashAge;            // advanced by every root search; wraps
+
+// Drops both tables and allocates them again for the given memory; prints the
+// sizes unless the dialect is UCI. Any value is accepted: too little gives one
+// entry, too much as many as can be had.
+void SetHashSize(double megabytes);
+void ClearHash();  // also clears killers and history
+
+// Null unless the entry at the key's index carries the key's low 32 bits.
+const HashEntry* TTProbe(uint64_t key);
+void TTStore(uint64_t key, Move move, int depth, int score, int bound, int ply);
+
+// Mate scores travel relative to the node that stores them.
+inline int ScoreToTT(int score, int ply) {
+  if (score > MateThreshold && score <= MateScore) return score + ply;
+  if (score < -MateThreshold && score >= -MateScore) return score - ply;
+  return score;
+}
+inline int ScoreFromTT(int score, int ply) {
+  if (score > MateThreshold && score <= MateScore) return score - ply;
+  if (score < -MateThreshold && score >= -MateScore) return score + ply;
+  return score;
+}
