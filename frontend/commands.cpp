@@ -13,7 +13,11 @@
 #include "frontend/output.h"
 #include "frontend/state.h"
 #include "eval/eval_commands.h"
+#include "eval/evaluate.h"
+#include "frontend/version.h"
 #include "search/driver.h"
+#include "search/strength.h"
+#include "search/tt.h"
 #include "search/limits.h"
 
 Position game;
@@ -131,6 +135,43 @@ void BoardCommand(const char*) { PrintBoard(game); }
 
 [[noreturn]] void QuitCommand(const char*) { std::exit(0); }
 
+void PingCommand(const char* line) {
+  std::string pong = line;
+  if (pong.size() > 1) pong[1] = 'o';
+  Out("%s\n", pong.c_str());
+}
+
+// Plays the words from index first on as moves; stops at the first word that
+// is no move, passes over moves that leave the king in check.
+void PlayMoveWords(const std::vector<std::string>& words, size_t first) {
+  for (size_t i = first; i < words.size(); ++i) {
+    const Move m = ParseMove(words[i].c_str(), game);
+    if (!m) return;
+    game.MakeMove(m);
+  }
+}
+
+void PositionCommand(const char* line) {
+  const std::vector<std::string> words = SplitWords(line);
+  const std::string kind = Word(words, 1);
+  if (kind == "startpos") {
+    game.SetInitial();
+    PlayMoveWords(words, 3);
+  } else if (kind == "fen") {
+    game.SetFEN(std::strlen(line) > 13 ? line + 13 : "");
+    const char* moves = std::strstr(line, "moves");
+    if (!moves) return;
+    // The words after the one holding "moves".
+    const std::vector<std::string> after = SplitWords(moves);
+    PlayMoveWords(after, 1);
+  }
+}
+
+void ProtoverCommand(const char*) {
+  Out("\nfeature myname=\"%s\"", EngineName);
+  Out(" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 done=1\n\n");
+}
+
 void RemoveCommand(const char*) {
   game.UnmakeMove();
   game.UnmakeMove();
@@ -139,6 +180,32 @@ void RemoveCommand(const char*) {
 void SdCommand(const char* line) {
   std::vector<std::string> words = SplitWords(line);
   if (words.size() > 1) SetLimits(0, ReadInt(words[1].c_str()), 0, 0, 0);
+}
+
+void SetoptionCommand(const char* line) {
+  const std::vector<std::string> words = SplitWords(line);
+  if (words.size() < 5) return;
+  const std::string& name = words[2];
+  const char* value = words[4].c_str();
+  int32_t* weight = name == "WeightMaterial"      ? &EvalWeights.material
+                    : name == "WeightPSQ"         ? &EvalWeights.psq
+                    : name == "WeightMobility"    ? &EvalWeights.mobility
+                    : name == "WeightKingSafety"  ? &EvalWeights.kingSafety
+                    : name == "WeightPawns"       ? &EvalWeights.pawns
+                    : name == "WeightPassedPawns" ? &EvalWeights.passedPawns
+                                                  : nullptr;
+  if (weight)
+    *weight = ReadInt(value);
+  else if (name == "Hash")
+    SetHashSize(ReadReal(value));
+  else if (name == "MultiPV")
+    multiPV = ReadInt(value);
+  else if (name == "UCI_LimitStrength")
+    strengthLimited = !(words[4] == "false" || words[4] == "0");
+  else if (name == "UCI_Elo")
+    EloToNps(ReadInt(value));
+  else if (name == "LimitKNPS")
+    SetLimitKnps(ReadInt(value));
 }
 
 void SnCommand(const char* line) {
@@ -164,6 +231,28 @@ void SetboardCommand(const char* line) { game.SetFEN(std::strlen(line) > 9 ? lin
 
 void UndoCommand(const char*) { game.UnmakeMove(); }
 
+void UciCommand(const char*) {
+  protocolMode = ProtocolMode::Uci;
+  Out("id name ");
+  Out("%s", EngineName);
+  Out("\n");
+  Out("id author %s\n", EngineAuthor);
+  Out("option name Hash type spin default 1 min 1 max 1024\n");
+  Out("option name MultiPV type spin default 1 min 1 max %d\n", RootLineCount);
+  Out("option name WeightMaterial type spin default 100 min 1 max 999\n");
+  Out("option name WeightPSQ type spin default 100 min 1 max 999\n");
+  Out("option name WeightMobility type spin default 100 min 1 max 999\n");
+  Out("option name WeightKingSafety type spin default 100 min 1 max 999\n");
+  Out("option name WeightPawns type spin default 100 min 1 max 999\n");
+  Out("option name WeightPassedPawns type spin default 100 min 1 max 999\n");
+  Out("option name UCI_LimitStrength type check default false\n");
+  Out("option name UCI_Elo type spin default 2100 min 1200 max 2400\n");
+  Out("option name LimitKNPS type spin default 9999 min 1 max 9999\n");
+  Out("uciok\n");
+}
+
+void XboardCommand(const char*) { protocolMode = ProtocolMode::Xboard; }
+
 struct CommandRow {
   const char* word;
   int minLength;
@@ -187,13 +276,19 @@ const CommandRow Commands[] = {
     {"mt", 2, MtCommand},
     {"new", 3, NewCommand},
     {"perft", 3, PerftCommandRow},
+    {"ping", 4, PingCommand},
+    {"position", 8, PositionCommand},
+    {"protover", 8, ProtoverCommand},
     {"quit", 1, QuitCommand},
     {"remove", 6, RemoveCommand},
     {"sd", 2, SdCommand},
     {"setboard", 8, SetboardCommand},
+    {"setoption", 8, SetoptionCommand},
     {"sn", 2, SnCommand},
     {"st", 2, StCommand},
     {"time", 2, TimeCommand},
+    {"xboard", 6, XboardCommand},
+    {"uci", 3, UciCommand},
     {"undo", 1, UndoCommand},
 };
 
