@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all run test configure clean bench
+.PHONY: all run test check configure clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -18,5 +18,11 @@ run: all
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The whole test suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+check:
+	@test -f build-check/Makefile || cmake -S . -B build-check -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENDO_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build build-check -j $(JOBS)
+	cd build-check && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-check

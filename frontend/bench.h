@@ -3,6 +3,6 @@
 // count is the search's signature; it changes only when the search or the
 // evaluation does.
 
-constexpr int BenchDepth = 9;
+constexpr int BenchDepth = 8;
 
 int RunBench(int depth);

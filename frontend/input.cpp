@@ -33,6 +33,7 @@ void InitInput() {
   Out("init input...\n");
   pipeFlag = !isatty(0);
   if (pipeFlag) std::signal(SIGINT, SIG_IGN);
+  std::fflush(stdout);  // the banner is still in the buffer
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stdin, nullptr, _IONBF, 0);
 }
