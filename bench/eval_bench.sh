@@ -1,14 +1,16 @@
-#!/bin/sh
-# Builds and runs the evaluation benchmark against the core library of a
-# build folder (default build-bench), in both word sizes.
-#   bench/eval_bench.sh [build folder] [rounds]
-set -e
+#!/usr/bin/env bash
+# Evaluation speed with the pawn hash warm and cold, in both word sizes: builds
+# bench/eval_bench.cpp against the core libraries of a build folder and runs it
+# over tests/data/symmetry.fen. Not part of `make test`.
+#   bench/eval_bench.sh [build-dir] [rounds]
+set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD=${1:-build-bench}
-ROUNDS=${2:-2000}
-make BUILD="$BUILD" >/dev/null
-CXXFLAGS="-std=c++17 -O3 -DNDEBUG -fno-exceptions -Wall -Wextra -Wshadow -pedantic -I."
-c++ $CXXFLAGS bench/eval_bench.cpp "$BUILD/libcore_64.a" -o "$BUILD/eval_bench64"
-c++ $CXXFLAGS -m32 -msse2 -mfpmath=sse bench/eval_bench.cpp "$BUILD/libcore_32.a" -o "$BUILD/eval_bench32"
-"$BUILD/eval_bench64" tests/data/symmetry.fen "$ROUNDS"
-"$BUILD/eval_bench32" tests/data/symmetry.fen "$ROUNDS"
+build=${1:-build}
+rounds=${2:-2000}
+make BUILD="$build" >/dev/null
+flags=(-std=c++17 -O3 -DNDEBUG -fno-exceptions -Wall -Wextra -Wshadow -pedantic -I.)
+c++ "${flags[@]}" bench/eval_bench.cpp "$build/libcore_64.a" -o "$build/eval_bench64"
+c++ "${flags[@]}" -m32 -msse2 -mfpmath=sse bench/eval_bench.cpp "$build/libcore_32.a" -o "$build/eval_bench32"
+for bits in 64 32; do
+  "$build/eval_bench$bits" tests/data/symmetry.fen "$rounds"
+done

@@ -1,5 +1,8 @@
 #include "search/tt.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cinttypes>
 #include <cstddef>
 #include <cstdint>
@@ -21,22 +24,34 @@ namespace {
 HashEntry spareEntry;
 PawnHashEntry sparePawnEntry;
 
-// A ceiling on one table, far beyond any machine the engine runs on but low
-// enough that the byte count fits size_t and stays exact in double.
-constexpr double MaxTableBytes = SIZE_MAX / 2 < (uint64_t(1) << 42) ? double(SIZE_MAX / 2) : double(uint64_t(1) << 42);
+// No table is asked for beyond this: the byte count then fits size_t and stays
+// exact in double.
+constexpr double AddressableBytes =
+    SIZE_MAX / 2 < (uint64_t(1) << 42) ? double(SIZE_MAX / 2) : double(uint64_t(1) << 42);
+
+// Both tables together stay within half the machine's memory. Linux grants far
+// more than it has and kills the process when the zeroing touches it, so a
+// failed allocation alone would not catch an oversized request.
+double MemoryCeiling() {
+  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return AddressableBytes;
+  return std::min(AddressableBytes, double(pages) * double(pageSize) / 2);
+}
 
 // The count is truncated and clamped in double: converting an out-of-range
 // double to an integer is undefined.
 int64_t EntryCount(double count, size_t entrySize) {
   if (!(count >= 1.0)) return 1;  // also NaN
-  const double most = MaxTableBytes / double(entrySize);
+  const double most = AddressableBytes / double(entrySize);
   return int64_t(count < most ? count : most);
 }
 
-// Halves the count until the allocation succeeds; every byte starts at zero.
+// Cuts the count to the ceiling, then halves it until the allocation succeeds;
+// every byte starts at zero.
 template <typename Entry>
-Entry* Allocate(int64_t& count, Entry& spare, const char* name) {
+Entry* Allocate(int64_t& count, int64_t most, Entry& spare, const char* name) {
   const int64_t wanted = count;
+  count = std::min(count, most);
   Entry* table = new (std::nothrow) Entry[size_t(count)]();
   while (!table && count > 1) {
     count /= 2;
@@ -68,13 +83,14 @@ void SetHashSize(double megabytes) {
 
   // 996147.2 and 52428.8 are 95 % and 5 % of a megabyte; the order of the
   // operations is fixed so that every build gets the same counts.
+  const double ceiling = MemoryCeiling();
   int64_t n = EntryCount(996147.2 * megabytes / 20.0, sizeof(HashEntry));
-  TransTable = Allocate(n, spareEntry, "main");
+  TransTable = Allocate(n, EntryCount(0.95 * ceiling / 20.0, sizeof(HashEntry)), spareEntry, "main");
   transTableEntries = n;
 
   constexpr size_t pawnBytes = sizeof(PawnHashEntry);
   int64_t p = EntryCount(megabytes * 52428.8 / double(pawnBytes), pawnBytes);
-  PawnHashTable = Allocate(p, sparePawnEntry, "pawn");
+  PawnHashTable = Allocate(p, EntryCount(0.05 * ceiling / double(pawnBytes), pawnBytes), sparePawnEntry, "pawn");
   pawnHashEntries = p;
 
   if (protocolMode != ProtocolMode::Uci) {

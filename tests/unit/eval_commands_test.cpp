@@ -1,0 +1,133 @@
+#include "eval/eval_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "eval/evaluate.h"
+#include "search/tt.h"
+
+namespace {
+
+class EvalCommandsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    testing::internal::CaptureStdout();
+    SetHashSize(1);
+    testing::internal::GetCapturedStdout();
+  }
+  void SetUp() override { game.SetInitial(); }
+  void TearDown() override {
+    EvalWeights = EvalWeightSet();
+    if (!path.empty()) std::remove(path.c_str());
+  }
+
+  // A scratch file private to this process: the builds run their tests in parallel.
+  const char* WriteFile(const std::string& contents) {
+    path = testing::TempDir() + "fendo_mt_" + std::to_string(getpid()) + ".fen";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(contents.data(), 1, contents.size(), f);
+    std::fclose(f);
+    return path.c_str();
+  }
+
+  std::string RunMt(const std::string& line) {
+    testing::internal::CaptureStdout();
+    SymmetryTestCommand(game, line.c_str());
+    return testing::internal::GetCapturedStdout();
+  }
+
+  Position game;
+  std::string path;
+};
+
+TEST_F(EvalCommandsTest, Eval) {
+  testing::internal::CaptureStdout();
+  EvalCommand(game);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "eval = 12\n");
+  game.SetFEN("4k3/8/8/8/8/8/8/R3K3 b - - 0 1");
+  testing::internal::CaptureStdout();
+  EvalCommand(game);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "eval = -618\n");
+}
+
+std::string ReadFile(const char* name) {
+  std::string text;
+  FILE* f = std::fopen(name, "rb");
+  if (!f) return text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  std::fclose(f);
+  return text;
+}
+
+TEST_F(EvalCommandsTest, PassesOverTheDataFile) {
+  const char* const name = FENDO_TEST_DATA "/symmetry.fen";
+  game.SetFEN("8/5k2/8/1PP5/8/8/5K2/8 b - - 0 1");
+  ASSERT_TRUE(game.MakeMove(MakeMoveWord(13, 21, BlackKing)));  // f7-f6: the undo stack must come back too
+  const Position before = game;
+  // Every line echoed, then one empty line.
+  EXPECT_EQ(RunMt(std::string("mt ") + name), ReadFile(name) + "\n");
+  char a[FenBufferSize], b[FenBufferSize];
+  EXPECT_STREQ(game.GetFEN(a), before.GetFEN(b));
+  EXPECT_EQ(game.hash, before.hash);
+  EXPECT_EQ(game.undoCount, before.undoCount);
+  EXPECT_EQ(game.ply, before.ply);
+}
+
+TEST_F(EvalCommandsTest, StopsAtTheFirstAsymmetry) {
+  // Mobility and placement weighted differently: the first trapped bishop of
+  // the file, on line 96, tells the colours apart.
+  EvalWeights.mobility = 150;
+  const std::string file = ReadFile(FENDO_TEST_DATA "/symmetry.fen");
+  size_t end = 0;
+  for (int i = 0; i < 96; ++i) end = file.find('\n', end) + 1;
+  EXPECT_EQ(RunMt(std::string("mt ") + FENDO_TEST_DATA "/symmetry.fen"),
+            file.substr(0, end) + "Incorrect evaluation:\ne1 = -656\ne2 = -688\n\n");
+  char fen[FenBufferSize];
+  EXPECT_STREQ(game.GetFEN(fen), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+}
+
+struct FileCase {
+  const char* note;
+  std::string contents;
+  std::string output;
+};
+
+std::string Long(size_t n) { return std::string(n, 'x'); }
+
+const FileCase FileCases[] = {
+    {"empty file", "", "\n"},
+    {"empty lines", "\n\n4k3/8/8/8/8/8/8/R3K3 w - -\n\n", "\n\n4k3/8/8/8/8/8/8/R3K3 w - -\n\n\n"},
+    {"CR LF: only the LF goes", "4k3/8/8/8/8/8/8/R3K3 w - -\r\n4k3/8/8/8/8/8/8/R3K3 b - -\r\n",
+     "4k3/8/8/8/8/8/8/R3K3 w - -\r\n4k3/8/8/8/8/8/8/R3K3 b - -\r\n\n"},
+    {"CR at the end of the file", "4k3/8/8/8/8/8/8/R3K3 w - -\r", "4k3/8/8/8/8/8/8/R3K3 w - -\n\n"},
+    {"no final LF", "4k3/8/8/8/8/8/8/R3K3 w - -", "4k3/8/8/8/8/8/8/R3K3 w - -\n\n"},
+    {"long line in pieces of 4095", Long(5000) + "\n4k3/8/8/8/8/8/8/R3K3 w - -\n",
+     Long(4095) + "\n" + Long(905) + "\n4k3/8/8/8/8/8/8/R3K3 w - -\n\n"},
+    {"4095 characters leave the LF as a piece", Long(4095) + "\n", Long(4095) + "\n\n\n"},
+};
+
+TEST_F(EvalCommandsTest, LineHandling) {
+  for (const FileCase& c : FileCases) {
+    game.SetInitial();
+    const char* name = WriteFile(c.contents);
+    EXPECT_EQ(RunMt(std::string("mt ") + name), c.output) << c.note;
+    char fen[FenBufferSize];
+    EXPECT_STREQ(game.GetFEN(fen), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -") << c.note;
+  }
+}
+
+TEST_F(EvalCommandsTest, FileArgument) {
+  EXPECT_EQ(RunMt("mt /nonexistent/none.fen"), "Can't open file: /nonexistent/none.fen\n");
+  EXPECT_EQ(RunMt("mt"), "");
+  EXPECT_EQ(RunMt("mt   "), "");
+  const char* name = WriteFile("4k3/8/8/8/8/8/8/R3K3 w - -\n");
+  EXPECT_EQ(RunMt(std::string("mt   ") + name + " extra words"), "4k3/8/8/8/8/8/8/R3K3 w - -\n\n");
+}
+
+}  // namespace
