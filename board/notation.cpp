@@ -15,8 +15,8 @@ bool IsCastling(Move m) {
          ((from == 60 && (to == 62 || to == 58)) || (from == 4 && (to == 6 || to == 2)));
 }
 
-bool StartsWith(const char* text, const std::string& prefix) {
-  return std::strncmp(text, prefix.c_str(), prefix.size()) == 0;
+bool StartsWith(const char* text, const char* prefix) {
+  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
 // The first character of MoveToSAN, known without the rival search.
@@ -27,6 +27,88 @@ char FirstSanLetter(Move m) {
   return char('a' + FileOf(CapturedPiece(m) ? FromSquare(m) : ToSquare(m)));
 }
 
+// Texts are built in small buffers: the longest, "Qh1xe4" or "exd8=Q", has 6 characters.
+constexpr int TextSize = 8;
+
+char* PutSquare(char* out, Square s) {
+  *out++ = char('a' + FileOf(s));
+  *out++ = char('8' - RowOf(s));
+  return out;
+}
+
+void CoordinateText(Move m, char* out) {
+  out = PutSquare(PutSquare(out, FromSquare(m)), ToSquare(m));
+  const Piece q = PromotionPiece(m);
+  if (q >= 4 && q <= 11) *out++ = PromotionLetter[q];
+  *out = 0;
+}
+
+// SAN of m in pos; list, when given, holds the generated moves of pos, which
+// saves generating them again for the rival search.
+void SanText(Move m, Position& pos, const MoveList* list, char* out) {
+  const Square from = FromSquare(m), to = ToSquare(m);
+  const Piece p = MovingPiece(m), x = CapturedPiece(m), q = PromotionPiece(m);
+  if (p < 2 || p > 13) return CoordinateText(m, out);
+
+  if (KindOf(p) == Pawn) {
+    if (x) {
+      *out++ = char('a' + FileOf(from));
+      *out++ = 'x';
+    }
+    out = PutSquare(out, to);
+    if (q >= 4 && q <= 11) {
+      *out++ = '=';
+      *out++ = SanLetter[q];
+    }
+    *out = 0;
+    return;
+  }
+  if (IsCastling(m)) {
+    std::strcpy(out, FileOf(to) == 6 ? "O-O" : "O-O-O");
+    return;
+  }
+
+  MoveList own;
+  if (!list) {
+    GenerateMoves(pos, own);
+    list = &own;
+  }
+  bool rival = false, sameFile = false, sameRank = false;
+  for (int i = 0; i < list->count; ++i) {
+    const Move r = list->entries[i].move;
+    if (ToSquare(r) != to || MovingPiece(r) != p || FromSquare(r) == from) continue;
+    if (!pos.MakeMove(r)) continue;  // a pinned piece is no rival
+    pos.UnmakeMove();
+    rival = true;
+    sameFile |= FileOf(FromSquare(r)) == FileOf(from);
+    sameRank |= RowOf(FromSquare(r)) == RowOf(from);
+  }
+  *out++ = SanLetter[p];
+  if (rival) {
+    if (!sameFile)
+      *out++ = char('a' + FileOf(from));
+    else if (!sameRank)
+      *out++ = char('8' - RowOf(from));
+    else
+      out = PutSquare(out, from);
+  }
+  if (x) *out++ = 'x';
+  out = PutSquare(out, to);
+  *out = 0;
+}
+
+// A piece move's SAN is letter, up to two disambiguating characters, an
+// optional 'x' and the target square, so text can only begin with it when the
+// target's name appears at offset 1 to 4. Pawn and castling moves always pass.
+bool TargetFits(const char* text, size_t length, Move m) {
+  const Piece p = MovingPiece(m);
+  if (p < 2 || p > 13 || KindOf(p) == Pawn || IsCastling(m)) return true;
+  const char file = char('a' + FileOf(ToSquare(m))), rank = char('8' - RowOf(ToSquare(m)));
+  for (size_t k = 1; k <= 4 && k + 2 <= length; ++k)
+    if (text[k] == file && text[k + 1] == rank) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string SquareName(Square s) {
@@ -35,51 +117,19 @@ std::string SquareName(Square s) {
 }
 
 std::string MoveToText(Move m) {
-  std::string text = SquareName(FromSquare(m)) + SquareName(ToSquare(m));
-  const Piece q = PromotionPiece(m);
-  if (q >= 4 && q <= 11) text += PromotionLetter[q];
+  char text[TextSize];
+  CoordinateText(m, text);
   return text;
 }
 
 std::string MoveToSAN(Move m, Position& pos) {
-  const Square from = FromSquare(m), to = ToSquare(m);
-  const Piece p = MovingPiece(m), x = CapturedPiece(m), q = PromotionPiece(m);
-  if (p < 2 || p > 13) return MoveToText(m);
-
-  std::string san;
-  if (KindOf(p) == Pawn) {
-    if (x) san += {char('a' + FileOf(from)), 'x'};
-    san += SquareName(to);
-    if (q >= 4 && q <= 11) san += {'=', SanLetter[q]};
-    return san;
-  }
-  if (IsCastling(m)) return FileOf(to) == 6 ? "O-O" : "O-O-O";
-
-  bool rival = false, sameFile = false, sameRank = false;
-  MoveList list;
-  GenerateMoves(pos, list);
-  for (int i = 0; i < list.count; ++i) {
-    const Move r = list.entries[i].move;
-    if (ToSquare(r) != to || MovingPiece(r) != p || FromSquare(r) == from) continue;
-    if (!pos.MakeMove(r)) continue;  // a pinned piece is no rival
-    pos.UnmakeMove();
-    rival = true;
-    sameFile |= FileOf(FromSquare(r)) == FileOf(from);
-    sameRank |= RowOf(FromSquare(r)) == RowOf(from);
-  }
-  san += SanLetter[p];
-  if (rival) {
-    if (!sameFile)
-      san += char('a' + FileOf(from));
-    else if (!sameRank)
-      san += char('8' - RowOf(from));
-    else
-      san += SquareName(from);
-  }
-  if (x) san += 'x';
-  return san + SquareName(to);
+  char text[TextSize];
+  SanText(m, pos, nullptr, text);
+  return text;
 }
 
+// Called for every word of an imported game file, so the texts are compared
+// in small buffers and the candidates are narrowed before any rival search.
 Move ParseMove(const char* text, Position& pos) {
   // Only text with a digit or a castling "O" before its first space can be a move.
   const char* p = text;
@@ -88,8 +138,13 @@ Move ParseMove(const char* text, Position& pos) {
 
   MoveList list;
   GenerateMoves(pos, list);
-  for (int i = 0; i < list.count; ++i)
-    if (StartsWith(text, MoveToText(list.entries[i].move))) return list.entries[i].move;
+  char candidate[TextSize];
+  for (int i = 0; i < list.count; ++i) {
+    const Move m = list.entries[i].move;
+    if (text[0] != 'a' + FileOf(FromSquare(m))) continue;  // the coordinate text's first letter
+    CoordinateText(m, candidate);
+    if (StartsWith(text, candidate)) return m;
+  }
 
   // Castling texts are tried longest first, so "O-O-O" never reads as "O-O".
   if (StartsWith(text, "O-O-O")) {
@@ -99,9 +154,13 @@ Move ParseMove(const char* text, Position& pos) {
     }
     return NoMove;
   }
+  size_t length = 0;
+  while (length < TextSize && text[length]) ++length;
   for (int i = 0; i < list.count; ++i) {
     const Move m = list.entries[i].move;
-    if (text[0] == FirstSanLetter(m) && StartsWith(text, MoveToSAN(m, pos))) return m;
+    if (text[0] != FirstSanLetter(m) || !TargetFits(text, length, m)) continue;
+    SanText(m, pos, &list, candidate);
+    if (StartsWith(text, candidate)) return m;
   }
   return NoMove;
 }

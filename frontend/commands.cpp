@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/notation.h"
+#include "book/import.h"
 #include "board/tools.h"
 #include "board/words.h"
 #include "frontend/input.h"
@@ -16,6 +17,7 @@
 #include "eval/evaluate.h"
 #include "frontend/version.h"
 #include "search/driver.h"
+#include "search/epd.h"
 #include "search/strength.h"
 #include "search/tt.h"
 #include "search/limits.h"
@@ -46,6 +48,8 @@ int32_t MillisFromSeconds(double seconds) {
 std::string Word(const std::vector<std::string>& words, size_t i) { return i < words.size() ? words[i] : ""; }
 
 void AnalyzeCommand(const char*) { Analyze(game); }
+
+void EpdRow(const char* line) { EpdTestCommand(game, line); }
 
 void EvalRow(const char*) { EvalCommand(game); }
 
@@ -132,6 +136,8 @@ void NewCommand(const char*) {
 void PerftCommandRow(const char* line) { PerftCommand(game, line); }
 
 void BoardCommand(const char*) { PrintBoard(game); }
+
+void BkCommand(const char*) { BookListCommand(game); }
 
 [[noreturn]] void QuitCommand(const char*) { std::exit(0); }
 
@@ -263,7 +269,10 @@ struct CommandRow {
 // abbreviates (at the row's minimum length) wins, so "b" is board, "li" limit.
 const CommandRow Commands[] = {
     {"analyze", 2, AnalyzeCommand},
+    {"bk", 2, BkCommand},
     {"board", 1, BoardCommand},
+    {"book", 4, BookCommand},
+    {"epdtest", 3, EpdRow},
     {"eval", 1, EvalRow},
     {"fen", 3, FenCommand},
     {"force", 5, ForceCommand},

@@ -5,6 +5,7 @@
 
 #include "board/bitboard.h"
 #include "board/words.h"
+#include "book/book.h"
 #include "board/zobrist.h"
 #include "frontend/bench.h"
 #include "frontend/commands.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
   InitBitboards();
   InitHashKeys();
   SetHashSize(Config.GetReal("HashMB", 32.0));
+  InitBook();
   RandState = uint32_t(std::time(nullptr));
   game.SetInitial();
   EvalWeights.material = Config.GetInt("WeightMaterial", EvalWeights.material);

@@ -4,6 +4,7 @@
 
 #include "board/movegen.h"
 #include "board/notation.h"
+#include "book/book.h"
 #include "frontend/output.h"
 #include "frontend/state.h"
 #include "search/limits.h"
@@ -16,6 +17,7 @@
 std::vector<Move> bestLine;
 RootLine rootLines[RootLineCount];
 int32_t iterationDepth;
+int32_t elapsedMsOverride = -1;
 
 namespace {
 
@@ -70,6 +72,7 @@ void PlayMove(Position& game, Move m) {
 void StartClock() { startMark = std::chrono::steady_clock::now(); }
 
 int32_t ElapsedMs() {
+  if (elapsedMsOverride >= 0) return elapsedMsOverride;
   return int32_t(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - startMark).count());
 }
@@ -163,6 +166,14 @@ void Think(Position& game) {
   if (protocolMode != ProtocolMode::Uci) {
     char fen[FenBufferSize];
     Out("\n%s\n\n", copy.GetFEN(fen));
+  }
+
+  std::string bookText;
+  if (const Move m = BookMove(copy, bookText)) {
+    if (protocolMode != ProtocolMode::Uci) Out(" 0 0 0 0      (%s)\n", bookText.c_str());
+    stopFlag = StopAndPlay;
+    PlayMove(game, m);
+    return;
   }
 
   iterationDepth = 1;

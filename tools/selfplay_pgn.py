@@ -1,0 +1,225 @@
+#!/usr/bin/env python3
+"""Stockfish self-play games written as standard PGN (Python 3 standard library only).
+
+This made tests/data/games.pgn, the game collection the opening-book tests import:
+
+    python3 tools/selfplay_pgn.py --games 240 --out tests/data/games.pgn
+
+Each game opens with a few plies chosen at random among stockfish's near-best moves
+(MultiPV), so that the games branch like a real collection; then both sides play at a
+node budget drawn per game. A game ends at mate or stalemate, threefold repetition, the
+fifty-move rule or bare material; it is adjudicated when both sides have seen a decisive
+score for a while, or by the last score at the ply cap. Movetext is SAN with check signs,
+wrapped at 79 columns. The same seed and the same stockfish give the same file; games run
+in parallel, one engine process per worker.
+"""
+
+import argparse
+import multiprocessing
+import random
+import subprocess
+import sys
+
+STOCKFISH = "/usr/games/stockfish"
+FILES = "abcdefgh"
+
+
+class Engine:
+    """One stockfish process spoken to over UCI."""
+
+    def __init__(self, path):
+        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     universal_newlines=True, bufsize=1)
+        self.name = "Stockfish"
+        for line in self.ask("uci", "uciok"):
+            if line.startswith("id name "):
+                self.name = line[len("id name "):]
+        self.send("setoption name Threads value 1")
+        self.send("setoption name Hash value 16")
+        self.ask("isready", "readyok")
+
+    def send(self, command):
+        self.proc.stdin.write(command + "\n")
+
+    def ask(self, command, last):
+        """Sends command and returns the reply lines up to the one starting with last."""
+        self.send(command)
+        lines = []
+        while True:
+            line = self.proc.stdout.readline()
+            if not line:
+                raise RuntimeError("stockfish ended unexpectedly")
+            line = line.rstrip("\n")
+            lines.append(line)
+            if line.startswith(last):
+                return lines
+
+    def state(self, moves):
+        """FEN, whether the side to move is in check, and its legal moves."""
+        self.send(position_command(moves))
+        fen, in_check = "", False
+        for line in self.ask("d", "Checkers:"):
+            if line.startswith("Fen: "):
+                fen = line[5:]
+            elif line.startswith("Checkers:"):
+                in_check = line[len("Checkers:"):].strip() != ""
+        legal = [line.split(":")[0] for line in self.ask("go perft 1", "Nodes searched")
+                 if ":" in line and not line.startswith("Nodes")]
+        return fen, in_check, legal
+
+    def search(self, moves, nodes, multipv):
+        """(move, score for the side to move in centipawns) per line, best first."""
+        self.send("setoption name MultiPV value %d" % multipv)
+        self.send(position_command(moves))
+        best = {}
+        for line in self.ask("go nodes %d" % nodes, "bestmove"):
+            words = line.split()
+            if not words or words[0] != "info" or "pv" not in words or "score" not in words:
+                continue
+            k = int(words[words.index("multipv") + 1]) if "multipv" in words else 1
+            kind, value = words[words.index("score") + 1:words.index("score") + 3]
+            value = int(value)
+            score = value if kind == "cp" else (100000 - abs(value)) * (1 if value > 0 else -1)
+            best[k] = (words[words.index("pv") + 1], score)
+        return [best[k] for k in sorted(best)]
+
+    def close(self):
+        self.send("quit")
+        self.proc.wait()
+
+
+def position_command(moves):
+    return "position startpos" + (" moves " + " ".join(moves) if moves else "")
+
+
+def board_of(fen):
+    """Square name -> piece letter, from the first FEN field."""
+    board = {}
+    for row, text in enumerate(fen.split()[0].split("/")):
+        file = 0
+        for ch in text:
+            if ch.isdigit():
+                file += int(ch)
+            else:
+                board[FILES[file] + str(8 - row)] = ch
+                file += 1
+    return board
+
+
+def to_san(board, move, legal):
+    """SAN without the check sign."""
+    src, dst, promo = move[:2], move[2:4], move[4:]
+    piece = board[src]
+    kind = piece.upper()
+    if kind == "K" and abs(FILES.index(src[0]) - FILES.index(dst[0])) == 2:
+        return "O-O" if dst[0] == "g" else "O-O-O"
+    if kind == "P":
+        capture = src[0] != dst[0]  # also en passant
+        return (src[0] + "x" if capture else "") + dst + ("=" + promo.upper() if promo else "")
+    rivals = [m[:2] for m in legal if m[2:4] == dst and m[:2] != src and board.get(m[:2]) == piece]
+    qualifier = ""
+    if rivals:
+        if all(r[0] != src[0] for r in rivals):
+            qualifier = src[0]
+        elif all(r[1] != src[1] for r in rivals):
+            qualifier = src[1]
+        else:
+            qualifier = src
+    return kind + qualifier + ("x" if dst in board else "") + dst
+
+
+def bare_material(board):
+    """Neither side can mate: kings alone, or one minor piece beside them."""
+    others = [p for p in board.values() if p.upper() != "K"]
+    return not others or (len(others) == 1 and others[0].upper() in "NB")
+
+
+def play_game(args):
+    index, seed, node_range, random_plies, max_plies = args
+    rng = random.Random(seed * 100003 + index)
+    nodes = rng.randint(*node_range)
+    opening = rng.randint(random_plies[0], random_plies[1])
+    engine = Engine(STOCKFISH)
+    engine.send("ucinewgame")
+    moves, sans, seen = [], [], {}
+    white_scores = []
+    result, termination = None, "normal"
+    while True:
+        fen, in_check, legal = engine.state(moves)
+        if sans and in_check:
+            sans[-1] += "#" if not legal else "+"
+        board = board_of(fen)
+        fields = fen.split()
+        key = " ".join(fields[:4])
+        seen[key] = seen.get(key, 0) + 1
+        if not legal:
+            result = ("0-1" if fields[1] == "w" else "1-0") if in_check else "1/2-1/2"
+            break
+        if seen[key] >= 3 or int(fields[4]) >= 100 or bare_material(board):
+            result = "1/2-1/2"
+            break
+        decided = len(white_scores) >= 8 and (all(s >= 800 for s in white_scores[-8:]) or
+                                              all(s <= -800 for s in white_scores[-8:]))
+        if decided or len(moves) >= max_plies:
+            last = white_scores[-1] if white_scores else 0
+            result = "1-0" if last > 150 else "0-1" if last < -150 else "1/2-1/2"
+            termination = "adjudication"
+            break
+        if len(moves) < opening:
+            lines = engine.search(moves, max(8000, nodes), 3)
+            move, score = rng.choice([line for line in lines if line[1] >= lines[0][1] - 30])
+        else:
+            move, score = engine.search(moves, nodes, 1)[0]
+        white_scores.append(score if fields[1] == "w" else -score)
+        sans.append(to_san(board, move, legal))
+        moves.append(move)
+    name = engine.name
+    engine.close()
+    return format_game(index + 1, name, nodes, result, termination, sans)
+
+
+def format_game(round_number, name, nodes, result, termination, sans):
+    tags = [("Event", "Stockfish self-play"), ("Site", "?"), ("Date", "????.??.??"),
+            ("Round", str(round_number)), ("White", name), ("Black", name), ("Result", result),
+            ("PlyCount", str(len(sans))), ("Termination", termination), ("Nodes", str(nodes))]
+    text = "".join('[%s "%s"]\n' % tag for tag in tags) + "\n"
+    tokens = []
+    for i, san in enumerate(sans):
+        if i % 2 == 0:
+            tokens.append("%d." % (i // 2 + 1))
+        tokens.append(san)
+    tokens.append(result)
+    line = ""
+    for token in tokens:
+        if line and len(line) + 1 + len(token) > 79:
+            text += line + "\n"
+            line = token
+        else:
+            line = line + " " + token if line else token
+    return text + line + "\n\n"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--games", type=int, default=240)
+    parser.add_argument("--out", default="-", help="output file, - for standard output")
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--min-nodes", type=int, default=2000)
+    parser.add_argument("--max-nodes", type=int, default=20000)
+    parser.add_argument("--random-plies", type=int, nargs=2, default=[4, 10], metavar=("MIN", "MAX"))
+    parser.add_argument("--max-plies", type=int, default=120)
+    parser.add_argument("--jobs", type=int, default=max(1, multiprocessing.cpu_count() // 2))
+    args = parser.parse_args()
+
+    work = [(i, args.seed, (args.min_nodes, args.max_nodes), args.random_plies, args.max_plies)
+            for i in range(args.games)]
+    with multiprocessing.Pool(args.jobs) as pool:
+        games = pool.map(play_game, work)
+    out = sys.stdout if args.out == "-" else open(args.out, "w")
+    out.write("".join(games))
+    if out is not sys.stdout:
+        out.close()
+
+
+if __name__ == "__main__":
+    main()
