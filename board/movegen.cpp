@@ -97,8 +97,10 @@ void Castling(const Position& pos, MoveList& list) {
 
 void KingSteps(const Position& pos, MoveList& list, Bitboard targets) {
   const Color c = pos.side;
-  if (!pos.pieces[King | c]) return;
   const Square k = pos.kingSquare[c];
+  // kingSquare can name the square where a second king (from set-up text) was
+  // taken; stepping from there would turn the taker into a king.
+  if (pos.board[k] != (King | c)) return;
   AddTargets(pos, list, k, King | c, KingAttacks[k] & targets);
 }
 
@@ -160,7 +162,7 @@ void GenerateEvasions(const Position& pos, MoveList& list) {
   EnPassant(pos, list);
   PieceMoves(pos, list, ~pos.occupied[c] & targets);
 
-  if (!pos.pieces[King | c]) return;
+  if (pos.board[k] != (King | c)) return;  // as in KingSteps
   Bitboard steps = KingAttacks[k] & ~pos.occupied[c];
   while (steps) {
     const Square t = PopLowest(steps);

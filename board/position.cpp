@@ -58,11 +58,17 @@ void Position::RemovePiece(Square s) {
   pieceUnits[ColorOf(p)] -= PieceUnits[p];
 }
 
+void Position::DropOldest(int count) {
+  std::memmove(undo, undo + count, sizeof(UndoRecord) * size_t(undoCount - count));
+  undoCount -= count;
+}
+
+void Position::TrimHistory() {
+  if (undoCount >= GameHistoryLimit) DropOldest(undoCount - GameHistoryKept);
+}
+
 void Position::PushUndo(Move m) {
-  if (undoCount == UndoCapacity) {
-    std::memmove(undo, undo + UndoDropCount, sizeof(UndoRecord) * (UndoCapacity - UndoDropCount));
-    undoCount -= UndoDropCount;
-  }
+  if (undoCount == UndoCapacity) DropOldest(UndoDropCount);
   UndoRecord& u = undo[undoCount++];
   u.castling = castling;
   u.epSquare = epSquare;
@@ -237,6 +243,20 @@ void Position::RecountMaterial() {
   }
 }
 
+namespace {
+
+// Only text can set up a side with two kings. When the one kingSquare names is
+// taken, kingSquare keeps that square until the capture is taken back.
+bool KingTakenOn(const Position& pos, Color c) {
+  for (int i = 0; i < pos.undoCount; ++i) {
+    const Move m = pos.undo[i].move;
+    if (CapturedPiece(m) == (King | c) && ToSquare(m) == pos.kingSquare[c]) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool PositionOk(const Position& pos) {
   Bitboard pieces[14] = {};
   Bitboard occupied[2] = {};
@@ -260,7 +280,8 @@ bool PositionOk(const Position& pos) {
   for (Color c = 0; c < 2; ++c) {
     if (occupied[c] != pos.occupied[c] || material[c] != pos.material[c] || units[c] != pos.pieceUnits[c])
       return false;
-    if (pieces[King | c] && !(pieces[King | c] & SquareBit[pos.kingSquare[c]])) return false;
+    if (pieces[King | c] && !(pieces[King | c] & SquareBit[pos.kingSquare[c]]) && !KingTakenOn(pos, c))
+      return false;
   }
   if (pos.side != White && pos.side != Black) return false;
   if (pos.epSquare > NoSquare || pos.undoCount < 0 || pos.undoCount > UndoCapacity) return false;

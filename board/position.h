@@ -15,8 +15,12 @@ struct UndoRecord {
 };
 
 constexpr int UndoCapacity = 600;
-// When the stack is full the oldest records go; repetitions that far back are
-// already covered by the fifty-move rule.
+// A game keeps at most GameHistoryLimit records, so that a search line always
+// fits on top; older records go (repetitions that far back are covered by the
+// fifty-move rule). Should anything still fill the stack, UndoDropCount of the
+// oldest records make room.
+constexpr int GameHistoryLimit = 500;
+constexpr int GameHistoryKept = 400;
 constexpr int UndoDropCount = 100;
 
 struct Position {
@@ -44,6 +48,7 @@ struct Position {
   bool MakeMove(Move m);  // false (and nothing changed) if it leaves the own king attacked
   void UnmakeMove();
   void MakeNullMove();
+  void TrimHistory();  // before a game move: keeps the history within GameHistoryLimit
   void UnmakeNullMove();
 
   bool IsAttacked(Square s, Color by) const;
@@ -59,6 +64,7 @@ struct Position {
 
  private:
   void PushUndo(Move m);
+  void DropOldest(int count);
   void RecountMaterial();
 };
 

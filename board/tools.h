@@ -8,7 +8,7 @@
 constexpr int MaxPerftDepth = 63;
 
 uint64_t Perft(Position& pos, int depth);  // leaves pos as it found it
-void PerftRoot(const Position& pos, int depth);
+void PerftRoot(const Position& game, int depth);
 void PerftCommand(const Position& pos, const char* line);
 void ListMoves(const Position& pos);
 void PrintBoard(const Position& pos);

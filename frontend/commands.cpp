@@ -153,6 +153,7 @@ void PlayMoveWords(const std::vector<std::string>& words, size_t first) {
   for (size_t i = first; i < words.size(); ++i) {
     const Move m = ParseMove(words[i].c_str(), game);
     if (!m) return;
+    game.TrimHistory();
     game.MakeMove(m);
   }
 }
@@ -305,6 +306,7 @@ const CommandRow Commands[] = {
 
 void RunLine(const char* line) {
   if (Move m = ParseMove(line, game)) {
+    game.TrimHistory();
     if (!game.MakeMove(m)) {
       if (protocolMode == ProtocolMode::Console) Out("Illegal move: %s\n", line);
       return;

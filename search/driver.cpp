@@ -64,6 +64,7 @@ void PlayMove(Position& game, Move m) {
     Out("\nmove %s\n\n", MoveToText(m).c_str());
     Highlight(false);
   }
+  game.TrimHistory();
   game.MakeMove(m);
 }
 

@@ -1,0 +1,177 @@
+#include "board/position.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board_fixtures.h"
+
+namespace {
+
+using namespace fixtures;
+
+TEST(Fen, TooShortLeavesThePositionAlone) {
+  for (const char* text : {"", "8/8", "8/8 "}) {
+    Position pos = FromFen(InitialFEN);
+    Play(pos, {"e2e4"});
+    const Position before = pos;
+    EXPECT_FALSE(pos.SetFEN(text)) << '"' << text << '"';
+    EXPECT_EQ(Difference(pos, before), "");
+  }
+}
+
+TEST(Fen, MissingFieldsKeepClearedValues) {
+  Position pos = FromFen(InitialFEN);
+  Play(pos, {"e2e4"});
+  ASSERT_TRUE(pos.SetFEN("8/8/8"));
+  EXPECT_EQ(pos.Occupancy(), 0ull);
+  EXPECT_EQ(pos.side, White);
+  EXPECT_EQ(pos.castling, 0);
+  EXPECT_EQ(pos.undoCount, 0);
+  EXPECT_EQ(pos.hash, 0ull);
+
+  ASSERT_TRUE(pos.SetFEN("4k3/8/8/8/8/8/8/4K3"));
+  EXPECT_EQ(pos.side, White);
+  EXPECT_EQ(pos.castling, 0);
+  EXPECT_EQ(pos.epSquare, NoSquare);
+  EXPECT_EQ(pos.fifty, 0);
+  EXPECT_EQ(pos.ply, 0);
+  EXPECT_EQ(pos.material[White], 0);
+  EXPECT_EQ(pos.material[Black], 0);
+  EXPECT_EQ(pos.kingSquare[White], Sq("e1"));
+  EXPECT_EQ(pos.kingSquare[Black], Sq("e8"));
+  EXPECT_TRUE(PositionOk(pos));
+
+  // A side field that is neither w nor b ends the reading: later fields are lost.
+  ASSERT_TRUE(pos.SetFEN("r3k2r/8/8/8/8/8/8/R3K2R x KQkq - 12 30"));
+  EXPECT_EQ(pos.side, White);
+  EXPECT_EQ(pos.castling, 0);
+  EXPECT_EQ(pos.fifty, 0);
+  EXPECT_EQ(pos.ply, 0);
+}
+
+struct FieldCase {
+  const char* fen;
+  Color side;
+  int castling;
+  const char* ep;
+  int fifty;
+  int ply;
+};
+
+const FieldCase FieldCases[] = {
+    {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", Black, 15, "e3", 0, 1},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w Qk - 0 1", White, CastleWQ | CastleBK, "-", 0, 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w qKkQ - 0 1", White, 15, "-", 0, 0},  // any order
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w -K - 0 1", White, CastleWK, "-", 0, 0},
+    {"4k3/8/8/8/8/8/8/4K3 b - - 0 0", Black, 0, "-", 0, 0},  // full move 0 with Black: ply 0, not -1
+    {"4k3/8/8/8/8/8/8/4K3 w - - 7 10", White, 0, "-", 7, 18},
+    {"4k3/8/8/8/8/8/8/4K3 b - - 7 10", Black, 0, "-", 7, 19},
+    {"4k3/8/8/8/8/8/8/4K3 w - - -5 -3", White, 0, "-", 0, 0},  // negative counters become 0
+    {"4k3/8/8/8/8/8/8/4K3 w - - x y", White, 0, "-", 0, 0},    // not numbers: 0
+    {"4k3/8/8/8/8/8/8/4K3    b   -   -   3   2", Black, 0, "-", 3, 3},  // runs of spaces
+    {"4k3/8/8/8/8/8/8/4K3 w - -\t3 2", White, 0, "-", 2, 0},  // a tab belongs to the field
+};
+
+TEST(Fen, Fields) {
+  for (const FieldCase& c : FieldCases) {
+    const Position pos = FromFen(c.fen);
+    EXPECT_EQ(pos.side, c.side) << c.fen;
+    EXPECT_EQ(pos.castling, c.castling) << c.fen;
+    EXPECT_EQ(SquareName(pos.epSquare), c.ep) << c.fen;
+    EXPECT_EQ(pos.fifty, c.fifty) << c.fen;
+    EXPECT_EQ(pos.ply, c.ply) << c.fen;
+    EXPECT_TRUE(PositionOk(pos)) << c.fen;  // hash holds ZobristSide exactly when Black moves
+  }
+}
+
+// Text read and written back: the four fields GetFEN writes, no counters.
+struct EchoCase {
+  const char* fen;
+  const char* written;
+};
+
+const EchoCase EchoCases[] = {
+    {InitialFEN, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"},
+    {"r3k2r/8/8/8/8/8/8/4K3 w kq -", "r3k2r/8/8/8/8/8/8/4K3 w kq -"},
+    {"r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3 4 20", "r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3"},
+    // A right without its rook is kept as written.
+    {"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", "4k3/8/8/8/8/8/8/4K3 w KQkq -"},
+    // Short ranks are padded, surplus text after h1 is ignored, unknown letters skipped.
+    {"k/8/8/8/8/8/8/7K w - -", "k7/8/8/8/8/8/8/7K w - -"},
+    {"4k3/8/8/8/8/8/8/4K3/PPPP w - -", "4k3/8/8/8/8/8/8/4K3 w - -"},
+    {"4kx2/8/8/8/8/8/8/4K3 w - -", "4k3/8/8/8/8/8/8/4K3 w - -"},
+    {"4k3/8/8/8/8/8/8/4K9Q w - -", "4k3/8/8/8/8/8/8/4KQ2 w - -"},  // 9 is no count
+    // En passant squares that nothing can be taken on are dropped.
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 0 1", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"},
+    {"4k3/8/8/8/4P3/4n3/8/4K3 b - e3 0 1", "4k3/8/8/8/4P3/4n3/8/4K3 b - -"},  // square occupied
+    {"4k3/8/8/8/4P3/8/8/4K3 w - e3 0 1", "4k3/8/8/8/4P3/8/8/4K3 w - -"},       // wrong side to move
+    {"4k3/8/8/8/4P3/8/8/4K3 b - e33 0 1", "4k3/8/8/8/4P3/8/8/4K3 b - -"},
+    {"4k3/8/8/8/4P3/8/8/4K3 b - i3 0 1", "4k3/8/8/8/4P3/8/8/4K3 b - -"},
+};
+
+TEST(Fen, Echo) {
+  for (const EchoCase& c : EchoCases) EXPECT_EQ(Fen(FromFen(c.fen)), c.written) << c.fen;
+}
+
+TEST(Fen, RightWithoutRookStaysInTheKey) {
+  const Position with = FromFen("4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1");
+  const Position without = FromFen("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+  EXPECT_EQ(with.castling, 15);
+  EXPECT_EQ(with.hash, without.hash);
+  EXPECT_EQ(with.CombinedKey(), without.CombinedKey() ^ 15);
+  EXPECT_EQ(Generated(with), Generated(without));
+}
+
+TEST(Fen, CastledFlagIsNeverWritten) {
+  Position pos = FromFen("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+  Play(pos, {"e1g1"});
+  EXPECT_EQ(pos.castling, CastledWK);
+  EXPECT_EQ(Fen(pos), "4k3/8/8/8/8/8/8/5RK1 b - -");
+}
+
+TEST(Fen, MirrorOfTheInitialPosition) {
+  Position pos = FromFen(InitialFEN);
+  const Position initial = pos;
+  pos.Mirror();
+  EXPECT_EQ(Fen(pos), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -");
+  EXPECT_EQ(pos.hash, initial.hash ^ ZobristSide);
+  EXPECT_EQ(pos.pawnHash, initial.pawnHash);
+  EXPECT_TRUE(PositionOk(pos));
+  pos.Mirror();
+  EXPECT_EQ(Difference(pos, initial), "");
+}
+
+TEST(Fen, MirrorSwapsEverything) {
+  Position pos = FromFen("r3k2r/8/8/8/3pP3/8/8/R3K2R b Kk e3 7 30");
+  Play(pos, {"e8g8", "a1b1"});  // a castled flag and a lost right to swap as well
+  ASSERT_EQ(Fen(pos), "r4rk1/8/8/8/3pP3/8/8/1R2K2R b K -");
+  Position mirrored = pos;
+  mirrored.Mirror();
+  EXPECT_EQ(Fen(mirrored), "1r2k2r/8/8/3Pp3/8/8/8/R4RK1 w k -");
+  EXPECT_EQ(mirrored.castling, CastleBK | CastledWK);
+  EXPECT_EQ(mirrored.undoCount, 0);  // no history
+  EXPECT_EQ(mirrored.fifty, pos.fifty);
+  EXPECT_EQ(mirrored.ply, pos.ply);
+  EXPECT_EQ(mirrored.kingSquare[White], Sq("g1"));
+  EXPECT_EQ(mirrored.kingSquare[Black], Sq("e8"));
+  EXPECT_TRUE(PositionOk(mirrored));
+
+  Position ep = FromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+  ep.Mirror();
+  EXPECT_EQ(Fen(ep), "rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq e6");
+  const Position once = ep;
+  ep.Mirror();
+  ep.Mirror();
+  EXPECT_EQ(Difference(ep, once), "");
+}
+
+TEST(Fen, OverlongTextIsCut) {
+  std::string text = "4k3/8/8/8/8/8/8/4K3 w - - 0 ";
+  text += std::string(5000, '9');
+  Position pos = FromFen(text.c_str());
+  EXPECT_TRUE(PositionOk(pos));
+  EXPECT_EQ(Fen(pos), "4k3/8/8/8/8/8/8/4K3 w - -");
+}
+
+}  // namespace

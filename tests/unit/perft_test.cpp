@@ -1,0 +1,73 @@
+#include "board/tools.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "board_fixtures.h"
+
+namespace {
+
+using namespace fixtures;
+
+// The well-known counts. The checked build recounts the whole position after
+// every make and unmake, so it goes less deep; passing there proves the
+// incremental keys and sums, not only the counts.
+struct PerftCase {
+  const char* name;
+  const char* fen;
+  std::vector<uint64_t> counts;  // depth 1, 2, ...
+  int depth;                     // deepest depth run in the release builds
+  int checkedDepth;
+};
+
+const PerftCase PerftCases[] = {
+    {"initial", InitialFEN, {20, 400, 8902, 197281, 4865609}, 5, 5},
+    {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+     {48, 2039, 97862, 4085603}, 4, 4},
+    {"position3", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", {14, 191, 2812, 43238, 674624, 11030083}, 6, 5},
+    {"position4", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+     {6, 264, 9467, 422333, 15833292}, 5, 4},
+    {"position4mirrored", "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
+     {6, 264, 9467, 422333, 15833292}, 4, 4},
+    {"position5", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", {44, 1486, 62379, 2103487}, 4, 3},
+    {"position6", "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+     {46, 2079, 89890, 3894594}, 4, 3},
+    {"promotions", "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", {24, 496, 9483, 182838, 3605103}, 5, 4},
+};
+
+class PerftTable : public ::testing::TestWithParam<PerftCase> {};
+
+TEST_P(PerftTable, Counts) {
+  const PerftCase& c = GetParam();
+#ifdef FENDO_CHECK_POSITION
+  const int deepest = c.checkedDepth;
+#else
+  const int deepest = c.depth;
+#endif
+  Position pos = FromFen(c.fen);
+  const Position before = pos;
+  for (int depth = 1; depth <= deepest; ++depth) {
+    EXPECT_EQ(Perft(pos, depth), c.counts[depth - 1]) << "depth " << depth;
+    ASSERT_EQ(Difference(pos, before), "") << "after depth " << depth;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, PerftTable, ::testing::ValuesIn(PerftCases),
+                         [](const ::testing::TestParamInfo<PerftCase>& param) { return param.param.name; });
+
+TEST(Perft, DepthZeroIsOneLeaf) {
+  Position pos = FromFen(InitialFEN);
+  EXPECT_EQ(Perft(pos, 0), 1u);
+}
+
+TEST(Perft, NoMovesNoLeaves) {
+  Position mate = FromFen("R5k1/5ppp/8/8/8/8/8/4K3 b - - 0 1");
+  EXPECT_EQ(Perft(mate, 1), 0u);
+  EXPECT_EQ(Perft(mate, 3), 0u);
+  Position stalemate = FromFen("7k/5Q2/8/8/8/8/8/4K3 b - - 0 1");
+  EXPECT_EQ(Perft(stalemate, 2), 0u);
+}
+
+}  // namespace
