@@ -1,0 +1,151 @@
+#include "search/epd.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/notation.h"
+#include "board/words.h"
+#include "frontend/output.h"
+#include "frontend/state.h"
+#include "search/driver.h"
+#include "search/limits.h"
+#include "search/report.h"
+#include "search/search.h"
+#include "search/tt.h"
+
+namespace {
+
+constexpr int EpdLineSize = 256;  // a line is read 255 characters at a time
+
+void CopyLine(std::vector<Move>& to, const Line& from) { to.assign(from.moves, from.moves + from.length); }
+
+double HardSeconds() { return Limits.hardMs / 1000.0; }
+
+}  // namespace
+
+int32_t EpdMillis(double seconds) {
+  // No usable time (NaN, negative) means the default second; above the int range, the most it holds.
+  if (!(seconds >= 0)) return 1000;
+  if (seconds >= INT32_MAX / 1000.0) return INT32_MAX;
+  return int32_t(seconds * 1000);
+}
+
+bool EpdMoveFound(const char* line, Move move, const Position& position) {
+  bool found = false;
+  if (move) {
+    Position pos = position;
+    found = std::strstr(line, MoveToSAN(move, pos).c_str()) || std::strstr(line, MoveToText(move).c_str());
+  }
+  if (std::strstr(line, "am") && !std::strstr(line, "bm")) found = !found;
+  return found;
+}
+
+void ReportEpdScore(EpdTotals& totals, double time) {
+  totals.sumSquares += time * time;
+  Out("\nScore: %d / ", totals.solved);
+  Out("%d\n", totals.total);
+  Out("<Sq. time> = %lf\n\n", totals.total ? totals.sumSquares / totals.total : 0.0);
+}
+
+void EpdPosition(const Position& position, const char* line, int32_t requiredHits, int32_t& total, int32_t& solved,
+                 double& time) {
+  EngineState = StateEpd;
+  stopFlag = StopNone;
+  nodes = 0;
+  StartClock();
+  const Position copy = position;
+  ClearHash();
+  time = HardSeconds();
+  int32_t hits = 0, maxDepth = 0;
+
+  int alpha = -Infinity, beta = Infinity;
+  for (iterationDepth = 1;;) {
+    // 1. One iteration; a stop (time limit or input) leaves its result unjudged
+    const int d = iterationDepth;
+    const int v = RootSearch(copy, alpha, beta, d);
+    if (stopFlag) break;
+    if (v > alpha) CopyLine(bestLine, pv[0]);
+
+    // 2. Judge the current best move
+    const bool found = EpdMoveFound(line, bestLine.empty() ? NoMove : bestLine[0], copy);
+
+    // 3. Window for the next iteration; a fail searches the same depth again
+    const char* suffix = "";
+    if (v <= alpha || v >= beta) {
+      suffix = v <= alpha ? "?" : "!";
+      --iterationDepth;
+      alpha = -Infinity;
+      beta = Infinity;
+    } else {
+      alpha = v - 50;
+      beta = v + 50;
+    }
+
+    // 4. Count only right answers at depths not counted before
+    if (!found) {
+      hits = 0;
+      Out("  no ");
+      time = HardSeconds();
+    } else {
+      if (iterationDepth > maxDepth) {
+        ++hits;
+        maxDepth = iterationDepth;
+      }
+      Highlight(true);
+      Out(" yes ");
+      Highlight(false);
+      if (hits == 1) time = ElapsedMs() / 1000.0;
+    }
+
+    // 5. Report, the final one highlighted
+    if (hits >= requiredHits) Highlight(true);
+    PrintSearchInfo(copy, d, v, suffix);
+    Highlight(false);
+
+    if (hits >= requiredHits) break;
+    if (++iterationDepth == MaxPly) break;
+  }
+
+  ++total;
+  if (hits > 0) ++solved;
+}
+
+EpdTotals RunEpd(Position& game, FILE* file, int32_t requiredHits, double seconds) {
+  const Position saved = game;
+  const int32_t t = EpdMillis(seconds);
+  SetLimits(0, 0, 0, t, t);
+  EpdTotals totals;
+
+  char line[EpdLineSize];
+  while (std::fgets(line, sizeof line, file)) {
+    const bool accepted = game.SetFEN(line);
+    Out("%s\n", line);
+    if (!accepted) break;
+    double time = 0;
+    EpdPosition(game, line, requiredHits, totals.total, totals.solved, time);
+    ReportEpdScore(totals, time);
+    if (stopFlag == StopAbandon) break;
+  }
+
+  game = saved;
+  return totals;
+}
+
+void EpdTestCommand(Position& game, const char* line) {
+  const std::vector<std::string> words = SplitWords(line);
+  if (words.size() < 2) {
+    Out("usage: epdtest <file.epd> <seconds>\n");
+    return;
+  }
+  FILE* file = std::fopen(words[1].c_str(), "r");
+  if (!file) {
+    Out("Unable to open file: %s\n", words[1].c_str());
+    return;
+  }
+  const double seconds = words.size() > 2 ? ReadReal(words[2].c_str()) : 1.0;
+  const int32_t hits = words.size() > 3 ? ReadInt(words[3].c_str()) : 3;
+  RunEpd(game, file, hits, seconds);
+  std::fclose(file);
+}

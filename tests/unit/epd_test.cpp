@@ -1,0 +1,201 @@
+#include "search/epd.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "board_fixtures.h"
+#include "frontend/input.h"
+#include "frontend/state.h"
+#include "search/driver.h"
+#include "search/limits.h"
+#include "search/strength.h"
+#include "search/tt.h"
+
+namespace {
+
+using namespace fixtures;
+
+// Searches here must not read the test runner's standard input.
+class EpdTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::internal::CaptureStdout();
+    SetHashSize(1);
+    testing::internal::GetCapturedStdout();
+    inputPolling = false;
+    strengthLimited = false;
+    multiPV = 1;
+    protocolMode = ProtocolMode::Console;
+  }
+  void TearDown() override { inputPolling = true; }
+};
+
+// The king's only legal move is Kxb2 (a1b2).
+constexpr const char* OneMoveFen = "k7/8/8/8/8/8/1r6/K7 w - -";
+
+struct FoundCase {
+  const char* fen;
+  const char* move;  // coordinate text, "" for no move
+  const char* operations;
+  bool found;
+};
+
+const FoundCase FoundCases[] = {
+    {OneMoveFen, "a1b2", " bm Kxb2;", true},
+    {OneMoveFen, "a1b2", " am Kxb2;", false},
+    {OneMoveFen, "a1b2", " bm a1b2;", true},  // coordinates when the SAN is not there
+    {OneMoveFen, "a1b2", " am a1b2;", false},
+    {OneMoveFen, "a1b2", " bm Kb1;", false},
+    {OneMoveFen, "a1b2", " am Kb1;", true},
+    {OneMoveFen, "a1b2", "", false},                  // nothing named, nothing found
+    {OneMoveFen, "a1b2", " am Kb1; bm Kxb2;", true},  // with a "bm" present nothing is inverted
+    {OneMoveFen, "", " bm Kxb2;", false},             // no best line yet
+    {OneMoveFen, "", " am Kxb2;", true},
+    {"4k3/5p2/8/8/2B5/8/8/4K3 w - -", "c4f7", " bm Bxf7+;", true},  // check signs in the line
+    {"4k3/8/8/8/8/5N2/8/1N2K3 w - -", "b1d2", " bm Nbd2;", true},   // SAN of this position
+    {"4k3/8/8/8/8/5N2/8/1N2K3 w - -", "b1d2", " bm Nd2;", false},
+};
+
+TEST_F(EpdTest, MoveJudgedByItsTextInTheLine) {
+  for (const FoundCase& c : FoundCases) {
+    const std::string line = std::string(c.fen) + c.operations + "\n";
+    Position pos = FromFen(line.c_str());
+    const Move m = *c.move ? FindMove(pos, c.move) : NoMove;
+    if (*c.move) {
+      ASSERT_NE(m, NoMove) << c.move;
+    }
+    EXPECT_EQ(EpdMoveFound(line.c_str(), m, pos), c.found) << line;
+  }
+}
+
+TEST(EpdMillis, ReadsSecondsAndClampsAbsurdValues) {
+  const struct {
+    double seconds;
+    int32_t ms;
+  } cases[] = {
+      {1.0, 1000},
+      {0.2, 200},
+      {1.9999, 1999},  // truncated
+      {0.0, 0},        // no time limit
+      {-1.0, 1000},
+      {std::nan(""), 1000},
+      {1e300, INT32_MAX},
+      {std::numeric_limits<double>::infinity(), INT32_MAX},
+      {-std::numeric_limits<double>::infinity(), 1000},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EpdMillis(c.seconds), c.ms) << c.seconds;
+}
+
+TEST(EpdScore, MeanOfSquaredTimes) {
+  EpdTotals totals;
+  testing::internal::CaptureStdout();
+  totals.total = totals.solved = 1;
+  ReportEpdScore(totals, 0.5);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nScore: 1 / 1\n<Sq. time> = 0.250000\n\n");
+
+  testing::internal::CaptureStdout();
+  totals.total = totals.solved = 2;
+  ReportEpdScore(totals, 1.5);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nScore: 2 / 2\n<Sq. time> = 1.250000\n\n");
+  EXPECT_DOUBLE_EQ(totals.sumSquares, 2.5);
+}
+
+struct PositionCase {
+  const char* line;
+  int32_t requiredHits;
+  int32_t hardMs;
+  int32_t solved;
+  double time;     // expected time when unsolved; -1 when solved (then it is elapsed time)
+  int32_t depth;   // iterationDepth when the position ends, 0 when left to the clock
+};
+
+// Bare kings search all 63 depths at once, so only the clock-free paths are
+// taken; the queen capture is found at depth 1 whatever the machine.
+const PositionCase PositionCases[] = {
+    {"k7/8/8/8/8/8/8/K7 w - - bm Qh5;", 3, 1500, 0, 1.5, MaxPly},  // never right: hardMs / 1000
+    {"k7/8/8/8/8/8/8/K7 w - - am Qh5;", 3, 1500, 1, -1, 3},        // right at once: three depths
+    {"k7/8/8/8/8/8/8/K7 w - - am Qh5;", 5, 1500, 1, -1, 5},
+    {"k7/8/8/8/8/8/8/K7 w - - am Qh5;", 0, 1500, 1, -1, 1},
+    {"4k3/8/8/3q4/8/8/8/3RK3 w - - bm Rxd5;", 3, 20000, 1, -1, 3},
+    {"4k3/8/8/3q4/8/8/8/3RK3 w - - am Rxd5;", 3, 200, 0, 0.2, 0},  // the only good move is to be avoided
+};
+
+TEST_F(EpdTest, PositionSolvedCountsAndTime) {
+  for (const PositionCase& c : PositionCases) {
+    SetLimits(0, 0, 0, c.hardMs, c.hardMs);
+    const Position pos = FromFen(c.line);
+    int32_t total = 4, solved = 2;
+    double time = -7;
+    testing::internal::CaptureStdout();
+    EpdPosition(pos, c.line, c.requiredHits, total, solved, time);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(total, 5) << c.line;
+    EXPECT_EQ(solved, 2 + c.solved) << c.line;
+    if (c.time >= 0) {
+      EXPECT_EQ(time, c.time) << c.line;
+    }
+    if (c.depth) {
+      EXPECT_EQ(iterationDepth, c.depth) << c.line;
+    }
+    EXPECT_EQ(EngineState, StateEpd);
+    EXPECT_NE(out.find(c.solved ? " yes " : "  no "), std::string::npos) << out;
+  }
+}
+
+// A file of the given lines, read from the start.
+FILE* EpdFile(const char* text) {
+  FILE* f = std::tmpfile();
+  if (!f) return nullptr;
+  std::fputs(text, f);
+  std::rewind(f);
+  return f;
+}
+
+TEST_F(EpdTest, RunEndsAtAShortLineAndGivesTheGameBack) {
+  Position game = FromFen(InitialFEN);
+  ASSERT_TRUE(game.MakeMove(FindMove(game, "e2e4")));
+  ASSERT_TRUE(game.MakeMove(FindMove(game, "e7e5")));
+  const Position before = game;
+
+  FILE* f = EpdFile(
+      "k7/8/8/8/8/8/1r6/K7 w - - bm Kxb2;\n"
+      "k7/8/8/8/8/8/8/K7 w - - am Qh5;\n"
+      "abc\n"
+      "4k3/8/8/3q4/8/8/8/3RK3 w - - bm Rxd5;\n");
+  ASSERT_NE(f, nullptr);
+  testing::internal::CaptureStdout();
+  const EpdTotals totals = RunEpd(game, f, 3, 5.0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  std::fclose(f);
+
+  EXPECT_EQ(totals.total, 2);
+  EXPECT_EQ(totals.solved, 2);
+  EXPECT_EQ(Limits.hardMs, 5000);
+  EXPECT_NE(out.find("abc\n\n"), std::string::npos);  // the rejected line is still echoed
+  EXPECT_EQ(out.find("Rxd5"), std::string::npos);
+  EXPECT_EQ(Difference(game, before), "");  // the history included
+}
+
+TEST_F(EpdTest, OverlongLinesAndBinaryBytesEndCleanly) {
+  // Read 255 characters at a time, the tail of a long line is a line of its own.
+  std::string text = std::string(OneMoveFen) + " bm Kxb2; c0 \"" + std::string(400, 'x') + "\";\n";
+  text += "k7/8/8/8/8/8/8/K7 w - - \x01\x7f\xff\xfe bm Kb1;\n";
+  text += "\n";
+  Position game = FromFen(InitialFEN);
+  FILE* f = EpdFile(text.c_str());
+  ASSERT_NE(f, nullptr);
+  testing::internal::CaptureStdout();
+  const EpdTotals totals = RunEpd(game, f, 3, 0.05);
+  testing::internal::GetCapturedStdout();
+  std::fclose(f);
+  EXPECT_EQ(totals.total, 3);  // 255 + 187 characters of the long line, then the bytes line
+  EXPECT_EQ(Difference(game, FromFen(InitialFEN)), "");
+}
+
+}  // namespace
