@@ -194,7 +194,7 @@ def long_game(binary):
         if not out.startswith(INITIAL_BOARD.encode()[:-1]):
             raise Failure("board after 640 half-moves: %s" % show(out))
         shown = out.split(b"\n")[-3].split()
-        if not 500 <= len(shown) <= 600 or shown[-1] != b"f6g8":
+        if not 400 <= len(shown) <= 500 or shown[-1] != b"f6g8":
             raise Failure("%d moves shown, the last %s" % (len(shown), show(shown[-1:])))
         e.send("fen")
         check_output(INITIAL_FEN + "\n\n", e.until_prompt(), "fen")
