@@ -3,6 +3,8 @@
 #include <cstring>
 #include <ctime>
 
+#include <unistd.h>
+
 #include "board/bitboard.h"
 #include "board/words.h"
 #include "book/book.h"
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench depth must be between 1 and 63\n");
         return 2;
       }
+      pipeFlag = !isatty(1);  // no terminal highlighting into a pipe or a file
       InitBitboards();
       InitHashKeys();
       return RunBench(depth);

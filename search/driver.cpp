@@ -212,7 +212,10 @@ void Think(Position& game) {
     if (!bestLine.empty() && v + iterationDepth >= MateScore) stopFlag = StopAndPlay;
 
     if (++iterationDepth == MaxPly) {
-      if (stopFlag == StopAndPlay || (stopFlag == StopNone && !bestLine.empty())) break;
+      if (stopFlag == StopAndPlay || (stopFlag == StopNone && !bestLine.empty())) {
+        stopFlag = StopAndPlay;
+        break;
+      }
       return;
     }
   }

@@ -20,6 +20,8 @@ extern int32_t iterationDepth;
 
 void StartClock();
 int32_t ElapsedMs();
+// Test hook: when 0 or more, ElapsedMs() returns it instead of reading the clock.
+extern int32_t elapsedMsOverride;
 
 void Think(Position& game);  // prints and plays a move, a game result, or nothing when abandoned
 void Analyze(const Position& position);

@@ -1,0 +1,716 @@
+// The search driver: limits, game ends, iterative deepening with
+// its window, its reports and its final move. The clock is held at a fixed
+// reading by elapsedMsOverride, so the output is the same on every run.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "search_fixtures.h"
+
+namespace {
+
+using namespace fixtures;
+
+// --- Limits ------------------------------------------------------------------
+
+struct BudgetCase {
+  int32_t clockMs, incrementMs;
+  int32_t hardMs, softMs;
+};
+
+TEST(ClockBudget, Figures) {
+  const BudgetCase cases[] = {
+      {100000, 0, 5000, 2500},
+      {1500, 1000, 75, 37},      // 1075 > 1500 - 1000: the increment is dropped
+      {60000, 0, 3000, 1500},    // the UCI example of the overview
+      {30000, 2000, 3500, 1750},
+      {20000, 18000, 19000, 9500},  // exactly T - 1000 is still allowed
+      {20000, 18001, 1000, 500},
+      {1000, 0, 50, 25},
+      {19, 0, 0, 0},
+      {0, 0, 0, 0},
+  };
+  for (const BudgetCase& c : cases) {
+    incrementMs = c.incrementMs;
+    SetLimits(1, 2, 3, 4, 5);
+    ClockBudget(c.clockMs);
+    EXPECT_EQ(Limits.remainingMs, c.clockMs) << c.clockMs << " + " << c.incrementMs;
+    EXPECT_EQ(Limits.depthLimit, 0);
+    EXPECT_EQ(Limits.nodeLimit, 0u);
+    EXPECT_EQ(Limits.hardMs, c.hardMs) << c.clockMs << " + " << c.incrementMs;
+    EXPECT_EQ(Limits.softMs, c.softMs) << c.clockMs << " + " << c.incrementMs;
+  }
+  incrementMs = 0;
+  SetLimits(0, 0, 2000, 0, 2000);
+}
+
+TEST(SetLimits, OverwritesAllFive) {
+  SetLimits(1, 2, 3, 4, 5);
+  SetLimits(0, 7, 0, 0, 0);
+  EXPECT_EQ(Limits.remainingMs, 0);
+  EXPECT_EQ(Limits.depthLimit, 7);
+  EXPECT_EQ(Limits.nodeLimit, 0u);
+  EXPECT_EQ(Limits.hardMs, 0);
+  EXPECT_EQ(Limits.softMs, 0);
+  SetLimits(0, 0, 5000000000ull, 0, 0);
+  EXPECT_EQ(Limits.nodeLimit, 5000000000ull);
+  SetLimits(0, 0, 2000, 0, 2000);
+}
+
+// --- Reading Think's output -------------------------------------------------------
+
+// One iteration line of the xboard/console form.
+struct Iteration {
+  int depth = 0, score = 0, centiseconds = 0;
+  uint64_t nodes = 0;
+  std::string line;  // the moves, as printed
+  std::string suffix;
+};
+
+// A right-aligned number filling text[from, from + width): spaces, an optional
+// minus sign, at least one digit.
+bool Field(const std::string& text, size_t from, size_t width, long long& value) {
+  if (text.size() < from + width) return false;
+  size_t i = from;
+  const size_t end = from + width;
+  while (i < end && text[i] == ' ') ++i;
+  const bool negative = i < end && text[i] == '-';
+  if (negative) ++i;
+  if (i == end) return false;
+  value = 0;
+  for (; i < end; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  if (negative) value = -value;
+  return true;
+}
+
+// " %2d %9d  %7d  %12d \t" and the line, for numbers that fit their widths.
+constexpr size_t DepthAt = 1, ScoreAt = 4, TimeAt = 15, NodesAt = 24, LineAt = 38;
+
+bool ParseIteration(const std::string& text, Iteration& it) {
+  long long depth, score, cs, count;
+  if (text.size() < LineAt || text[0] != ' ' || text[3] != ' ' || text.compare(13, 2, "  ") != 0 ||
+      text.compare(22, 2, "  ") != 0 || text.compare(36, 2, " \t") != 0 || !Field(text, DepthAt, 2, depth) ||
+      !Field(text, ScoreAt, 9, score) || !Field(text, TimeAt, 7, cs) || !Field(text, NodesAt, 12, count))
+    return false;
+  it.depth = int(depth);
+  it.score = int(score);
+  it.centiseconds = int(cs);
+  it.nodes = uint64_t(count);
+  it.line = text.substr(LineAt);
+  // The suffix follows the first move and its check mark (not tested here
+  // after a mate note).
+  size_t start = it.line.find(". ");
+  if (start != std::string::npos) {
+    start += 2;
+    if (it.line.compare(start, 4, "... ") == 0) start += 4;
+    const size_t end = it.line.find(' ', start);
+    if (end != std::string::npos && end > start && (it.line[end - 1] == '!' || it.line[end - 1] == '?'))
+      it.suffix = it.line.substr(end - 1, 1);
+  }
+  return true;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  size_t start = 0;
+  for (size_t sp; (sp = text.find(' ', start)) != std::string::npos; start = sp + 1)
+    words.push_back(text.substr(start, sp - start));
+  words.push_back(text.substr(start));
+  return words;
+}
+
+bool Number(const std::string& word, bool allowMinus = false) {
+  size_t i = allowMinus && !word.empty() && word[0] == '-' ? 1 : 0;
+  if (i == word.size()) return false;
+  for (; i < word.size(); ++i)
+    if (word[i] < '0' || word[i] > '9') return false;
+  return true;
+}
+
+// "info multipv %d depth %d score (cp|mate) %d time %d nodes %d[ nps %d] pv (%s )+".
+struct UciInfo {
+  int multipv = 0, depth = 0, score = 0;
+  std::string kind;  // "cp" or "mate"
+  bool hasNps = false;
+  std::vector<std::string> pv;
+};
+
+bool ParseUciInfo(const std::string& line, UciInfo& u) {
+  if (line.empty() || line.back() != ' ') return false;
+  const std::vector<std::string> w = Words(line.substr(0, line.size() - 1));
+  if (w.size() < 14 || w[0] != "info" || w[1] != "multipv" || !Number(w[2]) || w[3] != "depth" ||
+      !Number(w[4]) || w[5] != "score" || (w[6] != "cp" && w[6] != "mate") || !Number(w[7], true) ||
+      w[8] != "time" || !Number(w[9]) || w[10] != "nodes" || !Number(w[11]))
+    return false;
+  size_t i = 12;
+  u.hasNps = w[i] == "nps";
+  if (u.hasNps) {
+    if (!Number(w[i + 1])) return false;
+    i += 2;
+  }
+  if (i + 1 >= w.size() || w[i] != "pv") return false;
+  u.multipv = std::stoi(w[2]);
+  u.depth = std::stoi(w[4]);
+  u.kind = w[6];
+  u.score = std::stoi(w[7]);
+  u.pv.assign(w.begin() + long(i) + 1, w.end());
+  for (const std::string& m : u.pv)
+    if (m.size() < 4 || m.size() > 5) return false;
+  return true;
+}
+
+bool IsUciSummary(const std::string& line) {
+  const std::vector<std::string> w = Words(line);
+  return w.size() == 7 && w[0] == "info" && w[1] == "time" && Number(w[2]) && w[3] == "nodes" && Number(w[4]) &&
+         w[5] == "nps" && Number(w[6]);
+}
+
+// The move and number of an "info currmove %s currmovenumber %d" line.
+bool ParseCurrMove(const std::string& line, std::string& move, int& number) {
+  const std::vector<std::string> w = Words(line);
+  if (w.size() != 5 || w[0] != "info" || w[1] != "currmove" || w[3] != "currmovenumber" || !Number(w[4]))
+    return false;
+  move = w[2];
+  number = std::stoi(w[4]);
+  return true;
+}
+
+struct ThinkOutput {
+  std::string text;
+  std::string fenLine;
+  std::vector<Iteration> iterations;
+  std::string move;  // from "\nmove %s\n\n" or "\nbestmove %s\n"
+};
+
+class DriverTest : public SearchTest {
+ protected:
+  // Runs Think on a copy of the position in the given dialect and splits its
+  // output; every line must be of a kind the dialect prints.
+  ThinkOutput RunThink(const char* fen, Position* played = nullptr) {
+    Position game = FromFen(fen);
+    const Position before = game;
+    ThinkOutput out;
+    out.text = Captured([&] { Think(game); });
+    std::vector<std::string> lines = SplitLines(out.text);
+    if (protocolMode == ProtocolMode::Uci) {
+      for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& l = lines[i];
+        if (l.rfind("bestmove ", 0) == 0) {
+          out.move = l.substr(9);
+          EXPECT_EQ(i + 1, lines.size()) << "bestmove ends the output";
+          EXPECT_TRUE(i > 0 && lines[i - 1].empty()) << "\\nbestmove %s\\n";
+        } else if (!l.empty()) {
+          UciInfo u;
+          std::string move;
+          int number;
+          EXPECT_TRUE(ParseUciInfo(l, u) || IsUciSummary(l) || ParseCurrMove(l, move, number))
+              << "unexpected line: [" << l << "]";
+        }
+      }
+    } else {
+      // "\n%s\n\n" with the FEN, the iteration lines, "\nmove %s\n\n".
+      EXPECT_GE(lines.size(), 3u);
+      if (lines.size() < 3) return out;
+      EXPECT_EQ(lines[0], "");
+      out.fenLine = lines[1];
+      EXPECT_EQ(lines[2], "");
+      size_t i = 3;
+      for (; i < lines.size(); ++i) {
+        Iteration it;
+        if (!ParseIteration(lines[i], it)) break;
+        out.iterations.push_back(it);
+      }
+      EXPECT_EQ(i + 3, lines.size()) << out.text;
+      if (i + 3 == lines.size()) {
+        EXPECT_EQ(lines[i], "");
+        EXPECT_EQ(lines[i + 1].rfind("move ", 0), 0u) << lines[i + 1];
+        out.move = lines[i + 1].substr(5);
+        EXPECT_EQ(lines[i + 2], "");
+      }
+      EXPECT_EQ(out.text.substr(out.text.size() - 2), "\n\n");
+    }
+    // The move was played on the game position.
+    EXPECT_EQ(game.undoCount, before.undoCount + 1);
+    if (game.undoCount > 0) {
+      EXPECT_EQ(MoveToText(game.undo[game.undoCount - 1].move), out.move);
+    }
+    if (played) *played = game;
+    return out;
+  }
+};
+
+// The node counts in the expected texts depend on the evaluation and the
+// search; the tests compare everything else exactly.
+std::string WithoutNodes(const std::string& text) {
+  std::string result;
+  for (const std::string& line : SplitLines(text)) {
+    Iteration it;
+    result += ParseIteration(line, it) ? line.substr(0, NodesAt) + "N" + line.substr(NodesAt + 12) : line;
+    result += "\n";
+  }
+  return result;
+}
+
+// --- Game ends -----------------------------------------------------------------------
+
+struct GameEndCase {
+  const char* name;
+  const char* fen;
+  const char* result;
+};
+
+const GameEndCase GameEndCases[] = {
+    {"black is checkmated", "k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", "1-0 {White mates}\n"},
+    {"white is checkmated", "8/8/8/8/8/1k6/1q6/K7 w - - 0 1", "0-1 {Black mates}\n"},
+    {"stalemate", "k7/8/1Q6/8/8/8/8/7K b - - 0 1", "1/2-1/2 {Draw: stalemate}\n"},
+    {"stalemate of White", "7k/8/8/8/8/6q1/8/7K w - - 0 1", "1/2-1/2 {Draw: stalemate}\n"},
+    {"king and knight against king", "8/8/8/4k3/8/8/8/KN6 w - - 0 1", "1/2-1/2 {Draw: material}\n"},
+    {"king against king and bishop", "8/8/8/4kb2/8/8/8/K7 w - - 0 1", "1/2-1/2 {Draw: material}\n"},
+    {"bare kings", "8/8/8/4k3/8/8/8/K7 b - - 0 1", "1/2-1/2 {Draw: material}\n"},
+};
+
+class GameEnd : public DriverTest, public ::testing::WithParamInterface<GameEndCase> {};
+
+TEST_P(GameEnd, ConsoleAndXboard) {
+  const GameEndCase& c = GetParam();
+  for (ProtocolMode mode : {ProtocolMode::Console, ProtocolMode::Xboard}) {
+    protocolMode = mode;
+    Position game = FromFen(c.fen);
+    const Position before = game;
+    EXPECT_EQ(Captured([&] { Think(game); }), c.result) << c.name;
+    EXPECT_EQ(Difference(game, before), "") << "no move is played";
+    EXPECT_TRUE(bestLine.empty());
+  }
+}
+
+TEST_P(GameEnd, UciAddsANullBestMove) {
+  const GameEndCase& c = GetParam();
+  protocolMode = ProtocolMode::Uci;
+  Position game = FromFen(c.fen);
+  const Position before = game;
+  EXPECT_EQ(Captured([&] { Think(game); }), std::string(c.result) + "bestmove 0000\n") << c.name;
+  EXPECT_EQ(Difference(game, before), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GameEnd, ::testing::ValuesIn(GameEndCases));
+
+TEST_F(DriverTest, TwoKnightsAreSearched) {
+  SetLimits(0, 1, 0, 0, 0);
+  const ThinkOutput out = RunThink("8/8/8/4k3/8/8/8/KNN5 w - - 0 1");
+  EXPECT_EQ(out.iterations.size(), 1u);
+}
+
+// --- The book ------------------------------------------------------------------------
+
+// A book that knows the position and the one after e2e4.
+void BookWithE4(const Position& pos) {
+  Position next = pos;
+  next.MakeMove(FindMove(next, "e2e4"));
+  Book.counts[pos.CombinedKey()] = 1;
+  Book.counts[next.CombinedKey()] = 3;
+}
+
+TEST_F(DriverTest, BookMoveInXboardShowsTheCandidatesAndNoSearch) {
+  protocolMode = ProtocolMode::Xboard;
+  Position game = FromFen(InitialFEN);
+  BookWithE4(game);
+  nodes = 77;
+  EXPECT_EQ(Captured([&] { Think(game); }),
+            "\nrnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n\n"
+            " 0 0 0 0      (e4 100%)\n"
+            "\nmove e2e4\n\n");
+  EXPECT_EQ(MoveToText(game.undo[game.undoCount - 1].move), "e2e4");
+  EXPECT_EQ(nodes, 0u);
+  EXPECT_EQ(stopFlag, StopAndPlay);
+}
+
+TEST_F(DriverTest, BookMoveInUciIsOnlyTheBestMove) {
+  protocolMode = ProtocolMode::Uci;
+  Position game = FromFen(InitialFEN);
+  BookWithE4(game);
+  EXPECT_EQ(Captured([&] { Think(game); }), "\nbestmove e2e4\n");
+  EXPECT_EQ(game.side, Black);
+}
+
+// --- Iterative deepening ---------------------------------------------------------------
+
+TEST_F(DriverTest, ConsoleOutputAndMove) {
+  SetLimits(0, 3, 0, 0, 0);
+  Position played;
+  const ThinkOutput out = RunThink("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", &played);
+  EXPECT_EQ(out.fenLine, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -");
+  ASSERT_FALSE(out.iterations.empty());
+  EXPECT_EQ(out.iterations.back().depth, 3);
+  EXPECT_EQ(out.iterations.back().suffix, "");
+  EXPECT_EQ(out.iterations.front().depth, 1);
+  // Time is held at 0 by the hook.
+  for (const Iteration& it : out.iterations) EXPECT_EQ(it.centiseconds, 0);
+  // The move played is the first of the last line, which starts "3. ".
+  ASSERT_FALSE(bestLine.empty());
+  EXPECT_EQ(out.move, MoveToText(bestLine[0]));
+  EXPECT_EQ(out.iterations.back().line.rfind("3. ", 0), 0u) << out.iterations.back().line;
+  EXPECT_EQ(EngineState, StateThinking);
+  EXPECT_EQ(stopFlag, StopAndPlay);
+}
+
+TEST_F(DriverTest, NodeCountsGrowAndAreThoseOfTheSearch) {
+  SetLimits(0, 4, 0, 0, 0);
+  const ThinkOutput out = RunThink(InitialFEN);
+  for (size_t i = 1; i < out.iterations.size(); ++i)
+    EXPECT_GE(out.iterations[i].nodes, out.iterations[i - 1].nodes);
+  ASSERT_FALSE(out.iterations.empty());
+  EXPECT_LE(out.iterations.back().nodes, nodes) << "the extra RootSearch may add a few nodes";
+}
+
+TEST_F(DriverTest, UciOutputAndBestMove) {
+  protocolMode = ProtocolMode::Uci;
+  SetLimits(0, 3, 0, 0, 0);
+  const ThinkOutput out = RunThink(InitialFEN);
+  EXPECT_EQ(out.text.find("info multipv 1 depth 1 score cp "), 0u) << "no FEN line in UCI";
+  EXPECT_NE(out.text.find("info multipv 1 depth 3 score cp "), std::string::npos);
+  EXPECT_EQ(out.text.find("info time"), std::string::npos) << "no time elapsed: no summary";
+  EXPECT_EQ(out.text.find("currmove"), std::string::npos);
+  ASSERT_FALSE(bestLine.empty());
+  EXPECT_EQ(out.move, MoveToText(bestLine[0]));
+}
+
+TEST_F(DriverTest, UciMultiPvPrintsThreeLinesPerIteration) {
+  protocolMode = ProtocolMode::Uci;
+  multiPV = 3;
+  SetLimits(0, 3, 0, 0, 0);
+  elapsedMsOverride = 7;
+  const ThinkOutput out = RunThink(InitialFEN);
+  const std::vector<std::string> lines = SplitLines(out.text);
+  int depth = 0, expectedN = 1, last = 0;
+  size_t summaries = 0;
+  for (const std::string& l : lines) {
+    UciInfo u;
+    if (ParseUciInfo(l, u)) {
+      EXPECT_EQ(u.multipv, expectedN) << l;
+      EXPECT_EQ(u.kind, "cp") << l;
+      EXPECT_TRUE(u.hasNps) << l;
+      EXPECT_NE(l.find(" time 7 nodes "), std::string::npos) << l;
+      if (expectedN == 1) depth = u.depth;
+      EXPECT_EQ(u.depth, depth) << l;
+      if (expectedN > 1) {
+        EXPECT_LE(u.score, last) << "ordered by score: " << l;
+      }
+      last = u.score;
+      ++expectedN;
+    } else if (l.rfind("info time 7 nodes ", 0) == 0) {
+      EXPECT_EQ(expectedN, 4) << "three lines before each summary";
+      expectedN = 1;
+      ++summaries;
+    }
+  }
+  EXPECT_GE(summaries, 3u);
+}
+
+TEST_F(DriverTest, DepthLimitFiveStopsAfterDepthFive) {
+  SetLimits(0, 5, 0, 0, 0);
+  const ThinkOutput out = RunThink("r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10");
+  ASSERT_FALSE(out.iterations.empty());
+  for (const Iteration& it : out.iterations) EXPECT_LE(it.depth, 5);
+  EXPECT_EQ(out.iterations.back().depth, 5);
+  EXPECT_EQ(out.iterations.back().suffix, "") << "it ended inside its window";
+  // After the depth-5 iteration one more RootSearch runs and returns at once.
+  EXPECT_EQ(iterationDepth, 6);
+  EXPECT_FALSE(out.move.empty());
+}
+
+TEST_F(DriverTest, MateInOneAtDepthOneStops) {
+  SetLimits(0, 6, 0, 0, 0);
+  const ThinkOutput out = RunThink("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
+  ASSERT_EQ(out.iterations.size(), 1u) << out.text;
+  EXPECT_EQ(out.iterations[0].depth, 1);
+  EXPECT_EQ(out.iterations[0].score, 32766);
+  EXPECT_EQ(out.iterations[0].line, "1. Ra8# {+Mate in 1} ");
+  EXPECT_EQ(out.move, "a1a8");
+  EXPECT_EQ(iterationDepth, 2);
+  EXPECT_EQ(WithoutNodes(out.text),
+            "\n6k1/5ppp/8/8/8/8/8/R5K1 w - -\n\n"
+            "  1     32766        0  N \t1. Ra8# {+Mate in 1} \n"
+            "\nmove a1a8\n\n");
+}
+
+TEST_F(DriverTest, MateInTwoStopsOnceItIsWithinTheDepth) {
+  SetLimits(0, 8, 0, 0, 0);
+  const ThinkOutput out = RunThink("7k/8/8/8/8/8/8/RR4K1 w - - 0 1");
+  ASSERT_FALSE(out.iterations.empty());
+  const Iteration& last = out.iterations.back();
+  EXPECT_EQ(last.score, 32764);
+  EXPECT_LE(last.depth, 3);
+  EXPECT_EQ(iterationDepth, last.depth + 1);
+  EXPECT_NE(last.line.find("# {+Mate in 2} "), std::string::npos) << last.line;
+}
+
+TEST_F(DriverTest, MatedSideSearchesToo) {
+  SetLimits(0, 4, 0, 0, 0);
+  const ThinkOutput out = RunThink("k7/8/1K6/8/8/8/8/7R b - - 0 12");
+  ASSERT_FALSE(out.iterations.empty());
+  EXPECT_EQ(out.iterations.back().line, "12. ... Kb8 13. Rh8# {-Mate in 1} ");
+  EXPECT_EQ(out.move, "a8b8");
+}
+
+// Where the first move of a printed line ends (it has no mate note here).
+size_t FirstMoveEnd(const std::string& line) {
+  size_t start = line.find(". ") + 2;
+  if (line.compare(start, 4, "... ") == 0) start += 4;
+  return line.find(' ', start);
+}
+
+std::string Marked(std::string line, const char* suffix) {
+  line.insert(FirstMoveEnd(line), suffix);
+  return line;
+}
+
+// Positions of the bench in which windows fail at low depths.
+const char* const UnsettledPositions[] = {
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    "r1b2rk1/2q1bppp/p2ppn2/1p6/3BPP2/2N2B2/PPPQ2PP/2KR3R w - - 2 14",
+    "7k/3p2pp/4q3/8/4Q3/5Kp1/P6b/8 w - - 0 1",
+    "8/2p5/8/2kPKp1p/2p4P/2P5/3P4/8 w - - 0 1",
+};
+
+TEST_F(DriverTest, FailedIterationsShowTheLastCompleteDepth) {
+  int failLows = 0, failHighs = 0;
+  for (const char* fen : UnsettledPositions) {
+    SetUp();
+    SetLimits(0, 6, 0, 0, 0);
+    const ThinkOutput out = RunThink(fen);
+    int lastComplete = 0, lastScore = 0;
+    std::string best;  // the best line as last printed, without a suffix
+    for (const Iteration& it : out.iterations) {
+      if (it.suffix.empty()) {
+        EXPECT_EQ(it.depth, lastComplete + 1) << fen << ": " << it.line;
+        lastComplete = it.depth;
+        lastScore = it.score;
+        best = it.line;
+        continue;
+      }
+      EXPECT_EQ(it.depth, lastComplete) << fen << ": the depth of the last complete iteration";
+      if (it.suffix == "?") {
+        ++failLows;
+        EXPECT_LE(it.score, lastScore - 50) << fen;
+        // The best line is kept; "?" follows its first move.
+        EXPECT_EQ(it.line, Marked(best, "?")) << fen;
+      } else {
+        ++failHighs;
+        EXPECT_GE(it.score, lastScore + 50) << fen;
+        best = it.line;
+        best.erase(FirstMoveEnd(best) - 1, 1);  // the "!"
+      }
+    }
+  }
+  EXPECT_GT(failLows, 0) << "no fail low seen: choose other positions";
+  EXPECT_GT(failHighs, 0) << "no fail high seen: choose other positions";
+}
+
+TEST_F(DriverTest, TheFailLowOfTheBenchsThirdPosition) {
+  QuietHashSize(16);  // as in the bench
+  SetLimits(0, 5, 0, 0, 0);
+  const ThinkOutput out = RunThink("8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1");
+  // Depth 4 completes, depth 5 fails low and is reported as depth 4 with "?",
+  // then depth 5 completes with the full window below.
+  std::vector<std::string> shown;
+  for (const Iteration& it : out.iterations) shown.push_back(std::to_string(it.depth) + it.suffix);
+  EXPECT_EQ(shown, (std::vector<std::string>{"1", "2", "3", "4", "4?", "5"})) << out.text;
+}
+
+TEST_F(DriverTest, UnsettledIterationsEarnTime) {
+  // 100000 ms left: hard 5000, soft 2500; each failed iteration adds half of
+  // the hard limit to both while the clock holds more than ten hard limits.
+  const ThinkOutput out = [&] {
+    SetLimits(100000, 6, 0, 5000, 2500);
+    return RunThink(UnsettledPositions[0]);
+  }();
+  int32_t hard = 5000, soft = 2500;
+  for (const Iteration& it : out.iterations) {
+    if (it.suffix.empty()) continue;
+    if (100000 > 10 * hard) {
+      soft += hard / 2;
+      hard += hard / 2;
+    }
+  }
+  EXPECT_NE(hard, 5000) << "the position must fail at least once";
+  EXPECT_EQ(Limits.hardMs, hard);
+  EXPECT_EQ(Limits.softMs, soft);
+  EXPECT_EQ(Limits.remainingMs, 100000);
+}
+
+TEST_F(DriverTest, AfterDepth63TheMoveIsPlayed) {
+  // The only move leaves bare kings: every iteration is over at once, and
+  // without limits the search runs out of depths.
+  SetLimits(0, 0, 0, 0, 0);
+  const ThinkOutput out = RunThink("k7/8/8/8/8/8/1r6/K7 w - - 0 1");
+  ASSERT_EQ(out.iterations.size(), 63u);
+  for (int d = 1; d <= 63; ++d) {
+    EXPECT_EQ(out.iterations[d - 1].depth, d);
+    EXPECT_EQ(out.iterations[d - 1].score, 0);
+    EXPECT_EQ(out.iterations[d - 1].line, "1. Kxb2 ");
+  }
+  EXPECT_EQ(out.move, "a1b2");
+  EXPECT_EQ(iterationDepth, 64);
+  EXPECT_EQ(stopFlag, StopAndPlay) << "a move played after the last depth leaves stopFlag at 2";
+}
+
+TEST_F(DriverTest, ThinkSeesTheGameHistory) {
+  // Black is lost, but Nb6 brings back the position of the game's start: a draw.
+  Position game = FromFen("k7/8/1n6/8/8/8/8/KQ6 w - - 0 1");
+  Play(game, {"b1c1", "b6c4", "c1b1"});
+  char fen[FenBufferSize];
+  game.GetFEN(fen);
+  SetLimits(0, 3, 0, 0, 0);
+  std::string text = Captured([&] { Think(game); });
+  EXPECT_EQ(MoveToText(game.undo[game.undoCount - 1].move), "c4b6") << text;
+  Iteration last;
+  const std::vector<std::string> lines = SplitLines(text);
+  ASSERT_GE(lines.size(), 4u);
+  ASSERT_TRUE(ParseIteration(lines[lines.size() - 4], last)) << text;
+  EXPECT_EQ(last.score, 0);
+  EXPECT_EQ(lines[1], fen);
+}
+
+TEST_F(DriverTest, UciCurrentMoveLinesAfterOneSecond) {
+  protocolMode = ProtocolMode::Uci;
+  elapsedMsOverride = 1001;
+  SetLimits(0, 1, 0, 0, 0);
+  const ThinkOutput out = RunThink(InitialFEN);
+  const std::vector<std::string> lines = SplitLines(out.text);
+  std::vector<int> perRootSearch;  // moves announced by each RootSearch
+  for (const std::string& l : lines) {
+    std::string move;
+    int number;
+    if (!ParseCurrMove(l, move, number)) continue;
+    if (number == 1) perRootSearch.push_back(0);
+    ASSERT_FALSE(perRootSearch.empty());
+    EXPECT_EQ(number, ++perRootSearch.back()) << l;
+    EXPECT_NE(FindMove(FromFen(InitialFEN), move), NoMove) << l;
+  }
+  // Depth 1 searches all 20 moves; the extra RootSearch after the depth
+  // limit announces its first move and stops.
+  EXPECT_EQ(perRootSearch, (std::vector<int>{20, 1})) << out.text;
+  EXPECT_EQ(lines[0].rfind("info currmove ", 0), 0u);
+  EXPECT_NE(out.text.find("info multipv 1 depth 1 score cp "), std::string::npos);
+  EXPECT_NE(out.text.find(" time 1001 nodes "), std::string::npos);
+}
+
+TEST_F(DriverTest, AnalyzeRunsToTheLastDepthWithoutPlaying) {
+  protocolMode = ProtocolMode::Xboard;
+  SetLimits(0, 3, 1000, 0, 0);  // Analyze sets its own: none
+  const Position position = FromFen("k7/8/8/8/8/8/1r6/K7 w - - 0 1");
+  TTStore(position.CombinedKey(), NoMove, 60, 999, BoundExact, 0);  // cleared by Analyze
+  const std::string text = Captured([&] { Analyze(position); });
+  const std::vector<std::string> lines = SplitLines(text);
+  ASSERT_EQ(lines.size(), 3u + 63u) << text;
+  EXPECT_EQ(lines[1], "k7/8/8/8/8/8/1r6/K7 w - -");
+  for (int d = 1; d <= 63; ++d) {
+    Iteration it;
+    ASSERT_TRUE(ParseIteration(lines[2 + d], it)) << lines[2 + d];
+    EXPECT_EQ(it.depth, d);
+    EXPECT_EQ(it.score, 0);
+    EXPECT_EQ(it.line, "1. Kxb2 ");
+  }
+  EXPECT_EQ(text.find("move "), std::string::npos);
+  EXPECT_EQ(EngineState, StateAnalysing);
+  EXPECT_EQ(Limits.depthLimit, 0);
+  EXPECT_EQ(Limits.nodeLimit, 0u);
+  EXPECT_EQ(stopFlag, StopNone);
+}
+
+TEST_F(DriverTest, AnalyzeInUciPrintsNoFen) {
+  protocolMode = ProtocolMode::Uci;
+  const Position position = FromFen("k7/8/8/8/8/8/1r6/K7 w - - 0 1");
+  const std::string text = Captured([&] { Analyze(position); });
+  EXPECT_EQ(text.rfind("info multipv 1 depth 1 score cp 0 time 0 nodes ", 0), 0u) << text.substr(0, 200);
+  EXPECT_NE(text.find("info multipv 1 depth 63 score cp 0 "), std::string::npos);
+  EXPECT_EQ(text.find("bestmove"), std::string::npos);
+}
+
+TEST_F(DriverTest, SoftLimitEndsAfterAnIterationInsideItsWindow) {
+  elapsedMsOverride = 60;
+  SetLimits(0, 8, 0, 0, 50);  // the depth limit only as a backstop
+  const ThinkOutput out = RunThink(InitialFEN);
+  ASSERT_EQ(out.iterations.size(), 1u) << out.text;
+  EXPECT_EQ(out.iterations[0].centiseconds, 6);
+}
+
+TEST_F(DriverTest, HardLimitEndsOnceABestLineExists) {
+  elapsedMsOverride = 60;
+  SetLimits(0, 8, 0, 50, 0);
+  const ThinkOutput out = RunThink(InitialFEN);
+  ASSERT_EQ(out.iterations.size(), 1u) << "the first iteration always completes";
+  EXPECT_FALSE(out.move.empty());
+}
+
+TEST_F(DriverTest, NodeLimit) {
+  SetLimits(0, 0, 5000, 0, 0);
+  const ThinkOutput out = RunThink("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  EXPECT_GE(nodes, 5000u);
+  EXPECT_LT(nodes, 5000u + 1000u) << "the search unwinds right after the limit";
+  for (const Iteration& it : out.iterations) EXPECT_LE(it.nodes, 5000u);
+}
+
+TEST_F(DriverTest, ThinkClearsKillersAndHistoryAndCountsFromZero) {
+  history[WhiteKnight][Sq("f3")] = 12345;
+  killers[3] = 77;
+  nodes = 999999;
+  SetLimits(0, 1, 0, 0, 0);
+  const ThinkOutput out = RunThink(InitialFEN);
+  ASSERT_EQ(out.iterations.size(), 1u);
+  EXPECT_LT(out.iterations[0].nodes, 999999u);
+  EXPECT_NE(history[WhiteKnight][Sq("f3")], 12345);
+  EXPECT_EQ(killers[3], NoMove);
+}
+
+// --- RootSearch records ------------------------------------------------------------------
+
+TEST_F(DriverTest, OnlyThe127FirstRootMovesGetARecord) {
+  // 218 legal moves.
+  const Position pos = FromFen("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1");
+  EngineState = StateThinking;
+  RootSearch(pos, -50000, 50000, 1);
+  int filled = 0;
+  for (const RootLine& r : rootLines)
+    if (!r.line.empty()) ++filled;
+  EXPECT_EQ(filled, 127);
+  EXPECT_TRUE(rootLines[127].line.empty());
+  EXPECT_EQ(rootLines[127].score, -50000);
+  EXPECT_GT(rootLines[126].score, -50000);
+}
+
+TEST_F(DriverTest, RootFailLowKeepsTheFirstMoveInTheLine) {
+  // Every move fails low: the result is alpha, and pv[0] holds the first
+  // legal move whatever its score.
+  const Position pos = FromFen(InitialFEN);
+  EngineState = StateThinking;
+  EXPECT_EQ(RootSearch(pos, 30000, 30001, 2), 30000);
+  ASSERT_GE(pv[0].length, 1);
+  ASSERT_FALSE(rootLines[0].line.empty());
+  EXPECT_EQ(pv[0].moves[0], rootLines[0].line[0]);
+  EXPECT_LE(rootLines[0].score, 30000);
+}
+
+TEST_F(DriverTest, RootRecordsAreResetEveryIteration) {
+  const Position pos = FromFen(InitialFEN);
+  EngineState = StateThinking;
+  RootSearch(pos, -50000, 50000, 2);
+  for (int i = 0; i < 20; ++i) EXPECT_FALSE(rootLines[i].line.empty()) << i;
+  const Position mate = FromFen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
+  EXPECT_EQ(RootSearch(mate, -50000, 50000, 1), 32766);
+  // Seventeen legal moves; the other records were emptied.
+  for (int i = 0; i < 17; ++i) EXPECT_FALSE(rootLines[i].line.empty()) << i;
+  for (int i = 17; i < 128; ++i) {
+    EXPECT_TRUE(rootLines[i].line.empty()) << i;
+    EXPECT_EQ(rootLines[i].score, -50000) << i;
+  }
+  ASSERT_EQ(pv[0].length, 1);
+  EXPECT_EQ(MoveToText(pv[0].moves[0]), "a1a8");
+}
+
+}  // namespace

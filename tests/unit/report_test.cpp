@@ -1,0 +1,206 @@
+// Search progress output, byte for byte. The clock is replaced by
+// elapsedMsOverride; nodes, bestLine and the root records are set directly.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "search/report.h"
+#include "search_fixtures.h"
+
+namespace {
+
+using namespace fixtures;
+
+class ReportTest : public SearchTest {
+ protected:
+  std::string Report(const Position& pos, int depth, int score, const char* suffix = "") {
+    return Captured([&] { PrintSearchInfo(pos, depth, score, suffix); });
+  }
+
+  static void SetRecord(int index, const Position& pos, std::initializer_list<const char*> moves, int score) {
+    rootLines[index].line = LineOf(pos, moves);
+    rootLines[index].score = score;
+  }
+};
+
+// --- xboard and console ------------------------------------------------------
+
+TEST_F(ReportTest, ThinkingLineOfTheSpecExample) {
+  const Position pos = FromFen(InitialFEN);
+  bestLine = LineOf(pos, {"e2e4", "e7e5"});
+  nodes = 45678;
+  elapsedMsOverride = 120;
+  for (ProtocolMode mode : {ProtocolMode::Console, ProtocolMode::Xboard}) {
+    protocolMode = mode;
+    EXPECT_EQ(Report(pos, 5, 23), "  5        23       12         45678 \t1. e4 e5 \n");
+  }
+}
+
+struct LineCase {
+  const char* name;
+  const char* fen;
+  std::initializer_list<const char*> line;
+  int depth, score;
+  const char* suffix;
+  int32_t elapsedMs;
+  uint64_t nodes;
+  const char* expected;
+};
+
+const LineCase LineCases[] = {
+    {"mate on the third move", "7k/8/8/8/8/8/8/RR4K1 w - - 0 1", {"a1a7", "h8g8", "b1b8"}, 9, 32764, "", 0, 0,
+     "  9     32764        0             0 \t1. Ra7 Kg8 2. Rb8# {+Mate in 2} \n"},
+    {"the same check without the mate score", "7k/8/8/8/8/8/8/RR4K1 w - - 0 1", {"a1a7", "h8g8", "b1b8"}, 9, 512, "",
+     0, 0, "  9       512        0             0 \t1. Ra7 Kg8 2. Rb8+ \n"},
+    {"Black to move at move 12, mated on White's reply", "k7/8/1K6/8/8/8/8/7R b - - 0 12", {"a8b8", "h1h8"}, 4,
+     -32765, "", 0, 0, "  4    -32765        0             0 \t12. ... Kb8 13. Rh8# {-Mate in 1} \n"},
+    {"White to move at move 12", "7k/8/8/8/8/8/8/RR4K1 w - - 0 12", {"a1a7", "h8g8", "b1b8"}, 3, 32764, "", 0, 0,
+     "  3     32764        0             0 \t12. Ra7 Kg8 13. Rb8# {+Mate in 2} \n"},
+    {"fail low: the suffix after the first move only", InitialFEN, {"e2e4", "e7e5", "g1f3"}, 6, -35, "?", 2345, 987654,
+     "  6       -35      234        987654 \t1. e4? e5 2. Nf3 \n"},
+    {"fail high", InitialFEN, {"d2d4"}, 0, 120, "!", 5, 17, "  0       120        0            17 \t1. d4! \n"},
+    {"suffix after a check mark", "k7/8/1K6/8/8/8/8/7R b - - 0 12", {"a8b8", "h1h8"}, 4, -100, "?", 0, 0,
+     "  4      -100        0             0 \t12. ... Kb8? 13. Rh8+ \n"},
+    {"suffix after a mate note", "6k1/R7/8/8/8/8/8/1R4K1 w - - 0 1", {"b1b8"}, 1, 32766, "!", 0, 0,
+     "  1     32766        0             0 \t1. Rb8# {+Mate in 1}! \n"},
+    {"node count beyond 32 bits", InitialFEN, {"e2e4"}, 12, 7, "", 1234567, 5000000000ull,
+     " 12         7   123456    5000000000 \t1. e4 \n"},
+    {"wide numbers keep their digits", InitialFEN, {"e2e4"}, 63, -1234567890, "", 2000000000, 1234567890123ull,
+     " 63 -1234567890  200000000  1234567890123 \t1. e4 \n"},
+    {"an empty line", InitialFEN, {}, 0, 0, "", 0, 0, "  0         0        0             0 \t\n"},
+};
+
+class ThinkingLine : public ReportTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(ThinkingLine, Text) {
+  const LineCase& c = GetParam();
+  const Position pos = FromFen(c.fen);
+  const Position before = pos;
+  bestLine = LineOf(pos, c.line);
+  nodes = c.nodes;
+  elapsedMsOverride = c.elapsedMs;
+  EXPECT_EQ(Report(pos, c.depth, c.score, c.suffix), c.expected) << c.name;
+  EXPECT_EQ(Difference(pos, before), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ThinkingLine, ::testing::ValuesIn(LineCases));
+
+TEST_F(ReportTest, ThinkingLineUsesBestLineNotTheRootRecords) {
+  const Position pos = FromFen(InitialFEN);
+  bestLine = LineOf(pos, {"g1f3"});
+  SetRecord(0, pos, {"e2e4"}, 50);
+  EXPECT_EQ(Report(pos, 2, 10), "  2        10        0             0 \t1. Nf3 \n");
+}
+
+// --- UCI -------------------------------------------------------------------------
+
+TEST_F(ReportTest, UciLinesOfTheSpecExample) {
+  protocolMode = ProtocolMode::Uci;
+  const Position pos = FromFen(InitialFEN);
+  SetRecord(0, pos, {"e2e4", "e7e5"}, 23);
+  bestLine = rootLines[0].line;
+  nodes = 45678;
+  elapsedMsOverride = 120;
+  EXPECT_EQ(Report(pos, 5, 23, "?"),  // no suffix in UCI
+            "info multipv 1 depth 5 score cp 23 time 120 nodes 45678 nps 380000 pv e2e4 e7e5 \n"
+            "info time 120 nodes 45678 nps 380000\n");
+}
+
+TEST_F(ReportTest, UciWithoutElapsedTimeLeavesOutNps) {
+  protocolMode = ProtocolMode::Uci;
+  const Position pos = FromFen(InitialFEN);
+  SetRecord(0, pos, {"e2e4", "e7e5"}, 23);
+  nodes = 45678;
+  elapsedMsOverride = 0;
+  EXPECT_EQ(Report(pos, 5, 23), "info multipv 1 depth 5 score cp 23 time 0 nodes 45678 pv e2e4 e7e5 \n");
+}
+
+TEST_F(ReportTest, UciMultiPvOrdering) {
+  protocolMode = ProtocolMode::Uci;
+  const Position pos = FromFen(InitialFEN);
+  SetRecord(0, pos, {"e2e4"}, 10);
+  SetRecord(1, pos, {"d2d4", "d7d5"}, 40);
+  SetRecord(2, pos, {"g1f3"}, -50000);  // never searched: never printed
+  SetRecord(3, pos, {"c2c4"}, 25);
+  SetRecord(4, pos, {"b1c3"}, 40);  // ties with d2d4, which comes first
+  // rootLines[5] is empty: the scan stops there.
+  SetRecord(6, pos, {"a2a3"}, 99);
+  nodes = 1000;
+  elapsedMsOverride = 50;
+
+  multiPV = 3;
+  EXPECT_EQ(Report(pos, 7, 40),
+            "info multipv 1 depth 7 score cp 40 time 50 nodes 1000 nps 20000 pv d2d4 d7d5 \n"
+            "info multipv 2 depth 7 score cp 40 time 50 nodes 1000 nps 20000 pv b1c3 \n"
+            "info multipv 3 depth 7 score cp 25 time 50 nodes 1000 nps 20000 pv c2c4 \n"
+            "info time 50 nodes 1000 nps 20000\n");
+
+  // Asked for more lines than there are searched records; printed flags of
+  // the previous report do not carry over.
+  multiPV = 10;
+  elapsedMsOverride = 0;
+  EXPECT_EQ(Report(pos, 7, 40),
+            "info multipv 1 depth 7 score cp 40 time 0 nodes 1000 pv d2d4 d7d5 \n"
+            "info multipv 2 depth 7 score cp 40 time 0 nodes 1000 pv b1c3 \n"
+            "info multipv 3 depth 7 score cp 25 time 0 nodes 1000 pv c2c4 \n"
+            "info multipv 4 depth 7 score cp 10 time 0 nodes 1000 pv e2e4 \n");
+}
+
+TEST_F(ReportTest, UciNeverPrintsAnUnsearchedRecord) {
+  protocolMode = ProtocolMode::Uci;
+  const Position pos = FromFen(InitialFEN);
+  SetRecord(0, pos, {"e2e4"}, -50000);
+  elapsedMsOverride = 10;
+  nodes = 10;
+  multiPV = 1;
+  EXPECT_EQ(Report(pos, 1, 0), "info time 10 nodes 10 nps 1000\n");
+  SetRecord(1, pos, {"d2d4"}, -1000);
+  EXPECT_EQ(Report(pos, 1, 0),
+            "info multipv 1 depth 1 score cp -1000 time 10 nodes 10 nps 1000 pv d2d4 \n"
+            "info time 10 nodes 10 nps 1000\n");
+}
+
+struct UciScoreCase {
+  int score;
+  const char* text;
+};
+
+TEST_F(ReportTest, UciScores) {
+  protocolMode = ProtocolMode::Uci;
+  const Position pos = FromFen(InitialFEN);
+  const UciScoreCase cases[] = {
+      {32764, " mate 2"}, {32766, " mate 1"}, {32765, " mate 2"}, {32718, " mate 25"},
+      {32717, " cp 32717"}, {-32717, " cp -32717"}, {-32718, " mate -24"}, {-32765, " mate -1"},
+      {-32763, " mate -2"}, {0, " cp 0"}, {-5, " cp -5"},
+  };
+  for (const UciScoreCase& c : cases) {
+    SetRecord(0, pos, {"e2e4"}, c.score);
+    EXPECT_EQ(Report(pos, 3, c.score),
+              std::string("info multipv 1 depth 3 score") + c.text + " time 0 nodes 0 pv e2e4 \n")
+        << c.score;
+  }
+}
+
+TEST_F(ReportTest, UciMateLine) {
+  protocolMode = ProtocolMode::Uci;
+  const Position pos = FromFen("7k/8/8/8/8/8/8/RR4K1 w - - 0 1");
+  SetRecord(0, pos, {"a1a7", "h8g8", "b1b8"}, 32764);
+  nodes = 2500;
+  elapsedMsOverride = 3;
+  EXPECT_EQ(Report(pos, 9, 32764),
+            "info multipv 1 depth 9 score mate 2 time 3 nodes 2500 nps 833000 pv a1a7 h8g8 b1b8 \n"
+            "info time 3 nodes 2500 nps 833000\n");
+}
+
+TEST_F(ReportTest, UciNodeCountBeyond32Bits) {
+  protocolMode = ProtocolMode::Uci;
+  const Position pos = FromFen(InitialFEN);
+  SetRecord(0, pos, {"e2e4"}, 1);
+  nodes = 5000000000ull;
+  elapsedMsOverride = 1000;
+  EXPECT_EQ(Report(pos, 20, 1),
+            "info multipv 1 depth 20 score cp 1 time 1000 nodes 5000000000 nps 5000000000 pv e2e4 \n"
+            "info time 1000 nodes 5000000000 nps 5000000000\n");
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// Static exchange evaluation: the value of a move on its
+// destination square when both sides keep recapturing with their cheapest
+// piece and either may stop.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <climits>
+#include <string>
+
+#include "board_fixtures.h"
+#include "search/ordering.h"
+
+namespace {
+
+using namespace fixtures;
+
+struct SeeCase {
+  const char* name;
+  const char* fen;
+  const char* move;
+  int see;
+};
+
+const SeeCase SeeCases[] = {
+    {"pawn takes an undefended knight", "4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 400},
+    // gain 100, the pawn recaptures (100 - 1200), White has nothing more.
+    {"queen takes a pawn defended by a pawn", "4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", -1100},
+    {"queen takes a pawn defended by a pawn, a pawn recaptures", "4k3/8/2p5/3p4/4P3/8/8/3QK3 w - - 0 1", "d1d5",
+     -1000},
+    // The rook on d1 joins once d2 has left the occupancy.
+    {"x-ray: rooks d2 and d1 against d7 and d8", "3r3k/3r4/8/8/8/8/3R4/3R3K w - - 0 1", "d2d7", 600},
+    {"no x-ray without the rook on d1", "3r3k/3r4/8/8/8/8/3R4/7K w - - 0 1", "d2d7", 0},
+    {"black side of the x-ray", "3r3k/3r4/8/8/8/8/3R4/3R3K b - - 0 1", "d7d2", 600},
+    {"quiet move to an unattacked square", InitialFEN, "g1f3", 0},
+    {"quiet pawn step to an unattacked square", InitialFEN, "e2e4", 0},
+    {"knight to an undefended square attacked by a pawn", "4k3/8/8/8/4p3/8/8/4K1N1 w - - 0 1", "g1f3", -400},
+    {"knight to a defended square attacked by a pawn", "4k3/8/8/8/4p3/8/6P1/4K1N1 w - - 0 1", "g1f3", -300},
+    {"promotion to a queen on an unattacked square", "4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", 1100},
+    {"promotion to a knight on an unattacked square", "4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8n", 300},
+    {"promotion to a queen that the king takes", "8/Pk6/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", -100},
+    {"capture with promotion", "1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8q", 1700},
+    {"en passant is a pawn capture on the destination", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 100},
+    // The rook on d1 would reach d6 if the captured pawn on d5 left the occupancy.
+    {"en passant: the captured pawn keeps blocking its square", "4k3/8/8/3pP3/8/8/7K/3r4 w - d6 0 1", "e5d6", 100},
+    {"en passant recaptured", "4k3/2p5/8/3pP3/8/8/7K/8 w - d6 0 1", "e5d6", 0},
+    {"the king takes part", "8/8/8/3pk3/4P3/8/8/4K3 w - - 0 1", "e4d5", 0},
+    {"the king does not take a defended piece", "8/8/8/3pk3/4P3/2N5/8/4K3 w - - 0 1", "e4d5", 100},
+    {"rook takes a rook defended by a pawn", "4k3/2p5/3r4/8/8/8/8/3RK3 w - - 0 1", "d1d6", 0},
+    // RxP PxR QxP would lose the queen to the rook: White stops after PxR.
+    {"the capturing side may stop", "3r3k/8/2p5/3p4/8/8/Q7/3R3K w - - 0 1", "d1d5", -500},
+    {"bishop takes a knight defended by a pawn", "4k3/8/3p4/4n3/8/8/8/B3K3 w - - 0 1", "a1e5", 0},
+    // Equal SeeValue, whatever the kind: of the black knight and bishop that
+    // both defend d5, the one PopLowest meets first (the square nearer h1)
+    // recaptures first. Bishop e4 first: the white bishop on f3 joins at once.
+    {"equal defenders: bishop on e4 before knight on b6", "7k/8/1n6/3p4/4b3/2N2B2/8/K2R4 w - - 0 1", "c3d5", 100},
+    // Knight f4 first: the bishop on f3 stays blocked until the black bishop has gone.
+    {"equal defenders: knight on f4 before bishop on e4", "7k/8/8/3p4/4bn2/2N2B2/8/K2R4 w - - 0 1", "c3d5", -100},
+};
+
+class See : public ::testing::TestWithParam<SeeCase> {};
+
+TEST_P(See, Value) {
+  const SeeCase& c = GetParam();
+  Position pos = FromFen(c.fen);
+  const Position before = pos;
+  const Move m = FindMove(pos, c.move);
+  ASSERT_NE(m, NoMove) << c.move;
+  EXPECT_EQ(SEE(pos, m), c.see) << c.name;
+  EXPECT_EQ(Difference(pos, before), "") << "SEE must not change the position";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, See, ::testing::ValuesIn(SeeCases), [](const auto& param) {
+  std::string name;
+  for (const char* p = param.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return name;
+});
+
+TEST(SeeOrdering, CapturesKeepTheirPlaceAheadOfQuietMoves) {
+  // The undefended knight: ordering value 0x20000000 + 400.
+  Position pos = FromFen("4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1");
+  ClearKillersAndHistory();
+  MoveList list;
+  GenerateMoves(pos, list);
+  ScoreMoves(pos, list, NoMove, NoMove);
+  const Move take = FindMove(pos, "e4d5");
+  for (int i = 0; i < list.count; ++i)
+    if (list.entries[i].move == take) {
+      EXPECT_EQ(list.entries[i].value, 0x20000000 + 400);
+    }
+
+  // A losing capture (SEE -1100) still comes before the killer and every quiet move.
+  Position q = FromFen("4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1");
+  GenerateMoves(q, list);
+  const Move loser = FindMove(q, "d1d5"), killer = FindMove(q, "e1f2");
+  ScoreMoves(q, list, NoMove, killer);
+  int32_t loserValue = 0, bestQuiet = INT32_MIN;
+  for (int i = 0; i < list.count; ++i) {
+    if (list.entries[i].move == loser)
+      loserValue = list.entries[i].value;
+    else if (!IsCaptureOrPromotion(list.entries[i].move) && list.entries[i].value > bestQuiet)
+      bestQuiet = list.entries[i].value;
+  }
+  EXPECT_EQ(loserValue, 0x20000000 - 1100);
+  EXPECT_EQ(bestQuiet, 0x10000000);
+  EXPECT_GT(loserValue, bestQuiet);
+}
+
+}  // namespace
