@@ -306,11 +306,11 @@ const CommandRow Commands[] = {
 
 void RunLine(const char* line) {
   if (Move m = ParseMove(line, game)) {
-    game.TrimHistory();
     if (!game.MakeMove(m)) {
       if (protocolMode == ProtocolMode::Console) Out("Illegal move: %s\n", line);
       return;
     }
+    game.TrimHistory();  // only once the move stands: a refused move leaves the history whole
     if (!forceMode) Think(game);
     return;
   }

@@ -16,6 +16,8 @@ void ClockBudget(int32_t clockMs) {
   // In 64 bits so that an absurd clock plus increment cannot overflow.
   int64_t hard = int64_t(clockMs / 20) + incrementMs;
   if (hard > int64_t(clockMs) - 1000) hard = clockMs / 20;
+  // A clock too short for a twentieth still gets a hard limit: 0 would mean none.
+  if (hard < 1) hard = 1;
   const int32_t h = int32_t(hard);
   SetLimits(clockMs, 0, 0, h, h / 2);
 }

@@ -627,7 +627,8 @@ TEST_F(BookTest, BadInputNeverCrashesNorTouchesTheGame) {
   for (const std::string& bytes : files) {
     WriteFile(junk, bytes);
     for (const auto& [options, log] : absurdPly) {
-      const Output out = Capture([&] { BookCommand(("book import " + junk + options).c_str()); });
+      // A structured binding cannot be captured before C++20 (clang refuses it).
+      const Output out = Capture([&, &args = options] { BookCommand(("book import " + junk + args).c_str()); });
       EXPECT_EQ(out.log, log);
       EXPECT_NE(out.terminal.find("Games: "), std::string::npos);
     }

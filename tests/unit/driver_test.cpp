@@ -28,8 +28,9 @@ TEST(ClockBudget, Figures) {
       {20000, 18000, 19000, 9500},  // exactly T - 1000 is still allowed
       {20000, 18001, 1000, 500},
       {1000, 0, 50, 25},
-      {19, 0, 0, 0},
-      {0, 0, 0, 0},
+      {19, 0, 1, 0},  // under 20 ms the twentieth is 0, which would mean no limit at all
+      {0, 0, 1, 0},
+      {-5000, 0, 1, 0},
   };
   for (const BudgetCase& c : cases) {
     incrementMs = c.incrementMs;

@@ -1,0 +1,357 @@
+#!/usr/bin/env python3
+"""Input that arrives while the engine thinks or analyses: what each kind of search
+honours (isready, ?, stop, new, result, moves, undo, remove, board, MultiPV, quit),
+what it reads and drops, and the end of input.
+
+    python3 test_search_input.py /path/to/fendo64
+
+Every search here has no limit of its own, so only the lines sent end it; a line
+is sent once the search has reported, so it is read by the search. Timeouts only
+catch hangs; no verdict depends on time.
+"""
+
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from driver import Failure, run_cases, show  # noqa: E402
+from dialog import (BESTMOVE, FEN_HEADER, XBOARD_MOVE, Stockfish, board_text,  # noqa: E402
+                    check_fen, info_lines, run_steps, settle, start, sync)
+
+AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3"
+AFTER_E4_E5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6"
+AFTER_NF3 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq -"
+AFTER_NC6 = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -"
+THINKING_LINE = re.compile(rb"\t\d+\. [^\n]*\n")
+INFO = re.compile(rb"info multipv 1 depth \d+ [^\n]*\n")
+
+
+def reported(e, dialect):
+    """Waits for the next progress report of the running search."""
+    e.read_until(INFO if dialect == "uci" else THINKING_LINE, what="a progress report")
+
+
+def thinking(binary, dialect, moves=()):
+    """An engine searching without limit for the side to move after the moves, having
+    reported once: go infinite in UCI, st 1000 and go in xboard."""
+    e = start(binary, dialect)
+    if dialect == "uci":
+        e.send("position startpos" + (" moves " + " ".join(moves) if moves else ""))
+        e.send("go infinite")
+    else:
+        run_steps(e, [("st 1000", ""), ("force", "")] + [(m, "") for m in moves])
+        e.send("go")
+    reported(e, dialect)
+    return e
+
+
+def analysing(binary, moves=()):
+    """An xboard engine in force mode analysing the position after the moves."""
+    e = start(binary, "xboard")
+    run_steps(e, [("force", "")] + [(m, "") for m in moves])
+    e.send("analyze")
+    reported(e, "xboard")
+    return e
+
+
+def the_move(e, dialect):
+    before, m = e.read_until(BESTMOVE if dialect == "uci" else XBOARD_MOVE, what="the move")
+    return before, m.group(1).decode()
+
+
+def readyok_during(e):
+    """isready is answered by the running search: nothing ended it before."""
+    e.send("isready")
+    before, _ = e.read_until(b"readyok\n")
+    if BESTMOVE.search(before) or XBOARD_MOVE.search(before):
+        raise Failure("the search had ended: %s" % show(before))
+    return before
+
+
+def quit_engine(e):
+    e.send("quit")
+    e.expect_exit(0)
+
+
+# -- thinking ----------------------------------------------------------------------
+
+def isready_while_thinking(dialect):
+    """readyok comes at once and the search goes on reporting until stopped; one move."""
+    def run(binary):
+        with thinking(binary, dialect) as e, Stockfish() as sf:
+            readyok_during(e)
+            reported(e, dialect)
+            e.send("?" if dialect == "xboard" else "stop")
+            _, move = the_move(e, dialect)
+            out = sync(e)
+            if b"move" in out:
+                raise Failure("a second move: %s" % show(out))
+            check_fen(e, sf.fen("startpos", [move]), "after the move")
+            quit_engine(e)
+    return run
+
+
+def stop_plays(dialect, line):
+    """The best move so far is played, once; the lines read before it did nothing."""
+    def run(binary):
+        with thinking(binary, dialect, ["e2e4"]) as e, Stockfish() as sf:
+            for dropped in ("sto", "?x", "stopp", "ne", "resul", "exit"):
+                e.send(dropped)
+            readyok_during(e)
+            e.send(line)
+            _, move = the_move(e, dialect)
+            settle(e)
+            out = sync(e)
+            if b"move" in out:
+                raise Failure("a second move: %s" % show(out))
+            check_fen(e, sf.fen("startpos", ["e2e4", move]), "after the move")
+            quit_engine(e)
+    return run
+
+
+def abandon(line):
+    """new and result end the search without a move and are not carried out."""
+    def run(binary):
+        with thinking(binary, "xboard", ["e2e4"]) as e:
+            e.send(line)
+            settle(e)
+            out = sync(e)
+            if XBOARD_MOVE.search(e.output()):
+                raise Failure("a move was played: %s" % show(e.output()))
+            if out:
+                raise Failure("output after the search: %s" % show(out))
+            check_fen(e, AFTER_E4, "after %s" % line)
+            quit_engine(e)
+    return run
+
+
+# Read and dropped while thinking: none of them prints, plays, ends or changes anything.
+DROPPED_XBOARD = ["ping 3", "time 500", "otim 500", "e7e5", "board", "fen", "undo", "remove", "force",
+                  "new1", "sd 1", "analyze", "go", "setboard 4k3/8/8/8/8/8/8/4K3 w - -",
+                  "setoption name Hash value 64", "setoption name WeightMaterial value 999", "eval", "xyz"]
+DROPPED_UCI = ["position startpos moves d2d4", "go nodes 1", "ucinewgame", "uci", "ping 3", "fen",
+               "setoption name Hash value 1", "setoption name MultiPV", "setoption name MultiPV value",
+               "setoption name multipv value 4", "e7e5"]
+
+
+def dropped_while_thinking(dialect):
+    def run(binary):
+        with thinking(binary, dialect, ["e2e4"]) as e, Stockfish() as sf:
+            for line in DROPPED_XBOARD if dialect == "xboard" else DROPPED_UCI:
+                e.send(line)
+            out = readyok_during(e)
+            for text in (b"pong", b" r n b", b"hash", b"eval =", b"id name", AFTER_E4.encode()):
+                if text in out:
+                    raise Failure("%s printed while thinking: %s" % (show(text), show(out)))
+            if info_lines(out) and any(k > 1 for k, *_ in info_lines(out)):
+                raise Failure("MultiPV changed: %s" % show(out))
+            e.send("?" if dialect == "xboard" else "stop")
+            _, move = the_move(e, dialect)
+            game = ["e2e4", move]
+            check_fen(e, sf.fen("startpos", game), "after the move")
+            if dialect == "xboard":
+                # Force mode is still off: a reply from the interface gets an answer.
+                reply = sf.legal_moves("startpos", game)[0]
+                run_steps(e, [("sd 2", "")])
+                e.send(reply)
+                _, answer = the_move(e, dialect)
+                check_fen(e, sf.fen("startpos", game + [reply, answer]), "after the answer")
+            quit_engine(e)
+    return run
+
+
+REPORT = re.compile(rb"(info multipv 1 depth [^\n]*\n(?:info multipv [^\n]*\n)*)info time ")
+
+
+def multipv_during_search(binary):
+    """setoption MultiPV during a UCI search changes the number of lines of every
+    later report of the same search."""
+    with thinking(binary, "uci") as e:
+        for lines in (4, 2):
+            e.send("setoption name MultiPV value %d" % lines)
+            readyok_during(e)
+            while True:
+                report = info_lines(e.read_until(REPORT, what="a report")[1].group(1))
+                if len(report) > lines:
+                    raise Failure("a report of %d lines after MultiPV %d" % (len(report), lines))
+                if len(report) == lines:
+                    break
+        e.send("stop")
+        e.read_until(BESTMOVE)
+        quit_engine(e)
+
+
+def hash_during_search(binary):
+    """Hash and weight changes sent during a search are lost; sent when idle they act."""
+    with thinking(binary, "xboard") as e:
+        e.send("setoption name Hash value 64")
+        readyok_during(e)
+        e.send("?")
+        out, _ = the_move(e, "xboard")
+        if b"hash" in out:
+            raise Failure("the tables were resized during the search: %s" % show(out))
+        out = sync(e)
+        if b"hash" in out:
+            raise Failure("the tables were resized after the search: %s" % show(out))
+        e.send("setoption name Hash value 64")
+        if b"main hash:" not in sync(e):
+            raise Failure("setoption Hash when idle printed no sizes")
+        quit_engine(e)
+
+
+# -- analysing ----------------------------------------------------------------------
+
+def headers(out):
+    return [m.decode() for m in FEN_HEADER.findall(out)]
+
+
+def move_during_analysis(binary):
+    """A move ends the analysis, is played in force mode and the analysis starts again
+    from the new position; after exit, force mode is still on."""
+    with analysing(binary, ["e2e4"]) as e:
+        e.send("e7e5")
+        e.read_until(b"\n" + AFTER_E4_E5.encode() + b"\n\n", what="the analysis after e7e5")
+        reported(e, "xboard")
+        e.send("Nf3")
+        e.read_until(b"\n" + AFTER_NF3.encode() + b"\n\n", what="the analysis after Nf3")
+        reported(e, "xboard")
+        e.send("exit")
+        settle(e)
+        check_fen(e, AFTER_NF3, "after exit")
+        run_steps(e, [("b8c6", "")])  # no reply: force mode
+        check_fen(e, AFTER_NC6, "after a move in force mode")
+        quit_engine(e)
+
+
+def undo_during_analysis(binary):
+    """undo and remove both take back exactly one move and analyse again."""
+    with analysing(binary, ["e2e4", "e7e5", "g1f3"]) as e:
+        e.send("undo")
+        e.read_until(b"\n" + AFTER_E4_E5.encode() + b"\n\n", what="the analysis after undo")
+        reported(e, "xboard")
+        e.send("remove")
+        e.read_until(b"\n" + AFTER_E4.encode() + b"\n\n", what="the analysis after remove")
+        reported(e, "xboard")
+        e.send("exit")
+        settle(e)
+        check_fen(e, AFTER_E4, "after exit")
+        quit_engine(e)
+
+
+# Lines that end an analysis without starting another.
+ENDERS = ["exit", "ex", "stop", "sto", "st", "st 5", "new"]
+# Lines that an analysis reads and drops.
+NOT_ENDERS = ["u", "un", "und", "e", "?", "result 1-0", "ping 9", "go", "force", "sd 3", "remov", "quitx",
+              "fen", "setoption name Hash value 64", "xyz"]
+
+
+def ends_analysis(line):
+    """The analysis ends and nothing is queued: the next move is played silently in
+    force mode. new is not carried out either."""
+    def run(binary):
+        with analysing(binary, ["e2e4"]) as e:
+            e.send(line)
+            settle(e)
+            run_steps(e, [("e7e5", "")])
+            check_fen(e, AFTER_E4_E5, "after %s and a move" % line)
+            quit_engine(e)
+    return run
+
+
+def analysis_goes_on(binary):
+    """None of these lines ends the analysis or changes the game: a move sent after
+    them still restarts it, from the position after that move alone."""
+    with analysing(binary, ["e2e4"]) as e:
+        start_output = len(e.output())
+        for line in NOT_ENDERS:
+            e.send(line)
+        readyok_during(e)
+        e.send("e7e5")
+        e.read_until(b"\n" + AFTER_E4_E5.encode() + b"\n\n", what="the analysis after e7e5")
+        e.send("exit")
+        settle(e)
+        out = e.output()[start_output:]
+        if headers(out) != [AFTER_E4_E5] or b"pong 9" in out or b"hash" in out:
+            raise Failure("the lines had an effect: %s" % show(out))
+        check_fen(e, AFTER_E4_E5, "after exit")
+        quit_engine(e)
+
+
+def board_during_analysis(binary):
+    """board prints the game position with its moves, not a position of the search."""
+    with analysing(binary, ["e2e4", "e7e5"]) as e:
+        e.send("board")
+        e.read_until(board_text(AFTER_E4_E5, ["e2e4", "e7e5"]).encode(), what="the board")
+        readyok_during(e)
+        e.send("exit")
+        settle(e)
+        check_fen(e, AFTER_E4_E5, "after exit")
+        quit_engine(e)
+
+
+# -- the end of the process ---------------------------------------------------------
+
+SEARCHES = [
+    ("a UCI search", lambda binary: thinking(binary, "uci")),
+    ("an xboard search", lambda binary: thinking(binary, "xboard")),
+    ("an analysis", lambda binary: analysing(binary)),
+]
+
+
+def quit_during(begin, word):
+    """quit ends the process with status 0 and no move."""
+    def run(binary):
+        with begin(binary) as e:
+            e.send(word)
+            rest = e.expect_exit(0)
+            if b"move" in rest:
+                raise Failure("a move after %s: %s" % (word, show(rest)))
+    return run
+
+
+def end_of_input_during(begin):
+    def run(binary):
+        with begin(binary) as e:
+            e.close_input()
+            rest = e.expect_exit(0)
+            if b"move" in rest:
+                raise Failure("a move at the end of input: %s" % show(rest))
+    return run
+
+
+CASES = [
+    ("isready while thinking (UCI)", isready_while_thinking("uci")),
+    ("isready while thinking (xboard)", isready_while_thinking("xboard")),
+    ("? plays the best move so far", stop_plays("xboard", "?")),
+    ("stop plays the best move so far (xboard)", stop_plays("xboard", "stop")),
+    ("stop plays the best move so far (UCI)", stop_plays("uci", "stop")),
+    ("new abandons the search", abandon("new")),
+    ("result abandons the search", abandon("result 1-0 {White resigns}")),
+    ("lines dropped while thinking (xboard)", dropped_while_thinking("xboard")),
+    ("lines dropped while thinking (UCI)", dropped_while_thinking("uci")),
+    ("MultiPV during a search", multipv_during_search),
+    ("Hash during a search", hash_during_search),
+    ("a move during analysis", move_during_analysis),
+    ("undo and remove during analysis", undo_during_analysis),
+] + [("%s ends the analysis" % line, ends_analysis(line)) for line in ENDERS] + [
+    ("lines that leave the analysis running", analysis_goes_on),
+    ("board during analysis", board_during_analysis),
+] + [("quit during %s" % name, quit_during(begin, "quit")) for name, begin in SEARCHES] + [
+    ("q during an analysis", quit_during(analysing, "q")),
+] + [("end of input during %s" % name, end_of_input_during(begin)) for name, begin in SEARCHES]
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: %s /path/to/fendo" % sys.argv[0])
+        return 2
+    binary = os.path.abspath(sys.argv[1])
+    if not os.access(binary, os.X_OK):
+        print("not an executable: %s" % binary)
+        return 2
+    return run_cases(CASES, binary)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
