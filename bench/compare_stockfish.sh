@@ -11,12 +11,20 @@ stockfish=${STOCKFISH:-$(command -v stockfish || echo /usr/games/stockfish)}
 
 now() { date +%s.%N; }
 
+# Fendo reads waiting input after every root move and ends at end of input, so
+# standard input stays open until the summary is out; the time is its own
+# " Time:" line (processor seconds).
 fendo_perft() {
-  local bin=$1 t0 t1
-  t0=$(now)
-  printf 'perft %s\n' "$depth" | "$bin" > /dev/null
-  t1=$(now)
-  echo "$t1 - $t0" | bc -l
+  python3 - "$1" "$depth" <<'PY'
+import subprocess, sys
+p = subprocess.Popen([sys.argv[1]], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+p.stdin.write("perft %s\n" % sys.argv[2]); p.stdin.flush()
+for line in p.stdout:
+    if line.startswith(" Time:"):
+        print(line.split()[1])
+        break
+p.stdin.write("quit\n"); p.stdin.flush(); p.wait()
+PY
 }
 
 t0=$(now)
