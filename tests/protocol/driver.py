@@ -21,6 +21,7 @@ import re
 import select
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -215,3 +216,15 @@ def run_cases(cases, binary):
     if failed:
         print("failed: " + ", ".join(failed))
     return 1 if failed else 0
+
+
+def main(cases):
+    """Entry point of a test file: `python3 test_x.py /path/to/fendo`; returns the exit status."""
+    if len(sys.argv) != 2:
+        print("usage: %s /path/to/fendo" % sys.argv[0])
+        return 2
+    binary = os.path.abspath(sys.argv[1])
+    if not os.access(binary, os.X_OK):
+        print("not an executable: %s" % binary)
+        return 2
+    return run_cases(cases, binary)

@@ -13,7 +13,8 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import Engine, Failure, as_bytes, run_cases, show  # noqa: E402
+import driver  # noqa: E402
+from driver import Engine, Failure, as_bytes, show  # noqa: E402
 
 INITIAL_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"
 BANNER = b"\033[1m\nFendo 7.2 RX (05-Aug-2010)\n\n\033[m"
@@ -540,16 +541,5 @@ CASES = [
 ] + log_cases()
 
 
-def main():
-    if len(sys.argv) != 2:
-        print("usage: %s /path/to/fendo" % sys.argv[0])
-        return 2
-    binary = os.path.abspath(sys.argv[1])
-    if not os.access(binary, os.X_OK):
-        print("not an executable: %s" % binary)
-        return 2
-    return run_cases(CASES, binary)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(driver.main(CASES))

@@ -15,7 +15,8 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import Failure, run_cases, show  # noqa: E402
+import driver  # noqa: E402
+from driver import Failure, show  # noqa: E402
 from dialog import (BESTMOVE, FEN_HEADER, XBOARD_MOVE, Stockfish, board_text,  # noqa: E402
                     check_fen, info_lines, run_steps, settle, start, sync)
 
@@ -342,16 +343,5 @@ CASES = [
 ] + [("end of input during %s" % name, end_of_input_during(begin)) for name, begin in SEARCHES]
 
 
-def main():
-    if len(sys.argv) != 2:
-        print("usage: %s /path/to/fendo" % sys.argv[0])
-        return 2
-    binary = os.path.abspath(sys.argv[1])
-    if not os.access(binary, os.X_OK):
-        print("not an executable: %s" % binary)
-        return 2
-    return run_cases(CASES, binary)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(driver.main(CASES))

@@ -14,7 +14,8 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import Engine, Failure, run_cases, show  # noqa: E402
+import driver  # noqa: E402
+from driver import Engine, Failure, show  # noqa: E402
 from dialog import (BESTMOVE, INITIAL_FEN, Re, Stockfish, check_fen, info_lines, position_is,  # noqa: E402
                     run_steps, start, sync)
 
@@ -404,16 +405,5 @@ CASES = [
 ]
 
 
-def main():
-    if len(sys.argv) != 2:
-        print("usage: %s /path/to/fendo" % sys.argv[0])
-        return 2
-    binary = os.path.abspath(sys.argv[1])
-    if not os.access(binary, os.X_OK):
-        print("not an executable: %s" % binary)
-        return 2
-    return run_cases(CASES, binary)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(driver.main(CASES))

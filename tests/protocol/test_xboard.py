@@ -15,7 +15,8 @@ import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import Failure, run_cases, show  # noqa: E402
+import driver  # noqa: E402
+from driver import Failure, show  # noqa: E402
 from dialog import (INITIAL_FEN, XBOARD_MOVE, FEN_HEADER, Re, Stockfish, board_text, check_fen,  # noqa: E402
                     position_is, run_steps, start, sync, thinking_lines)
 
@@ -302,16 +303,5 @@ CASES = [
 ]
 
 
-def main():
-    if len(sys.argv) != 2:
-        print("usage: %s /path/to/fendo" % sys.argv[0])
-        return 2
-    binary = os.path.abspath(sys.argv[1])
-    if not os.access(binary, os.X_OK):
-        print("not an executable: %s" % binary)
-        return 2
-    return run_cases(CASES, binary)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(driver.main(CASES))
