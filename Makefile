@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all run test check configure clean
+.PHONY: all run test check fuzz static configure clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -23,6 +23,31 @@ check:
 	@test -f build-check/Makefile || cmake -S . -B build-check -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENDO_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build build-check -j $(JOBS)
 	cd build-check && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
+	$(MAKE) fuzz
+
+# A short run of every libFuzzer target in tests/fuzz (clang only), each time
+# from the seeds in tests/fuzz/corpus/<target> alone; crashes, hangs and the
+# inputs that break a check land in build-fuzz/artifacts.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= $(basename $(notdir $(wildcard tests/fuzz/*.cpp)))
+fuzz:
+	@command -v clang++ >/dev/null || { echo "make fuzz needs clang++ and libclang-rt-dev"; exit 1; }
+	@test -f build-fuzz/Makefile || CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENDO_FUZZ=ON -DFENDO_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS) --target fuzzers
+	@mkdir -p build-fuzz/artifacts
+	@for t in $(FUZZ_TARGETS); do \
+	  rm -rf build-fuzz/check-corpus/$$t; mkdir -p build-fuzz/check-corpus/$$t; \
+	  dict=; test -f tests/fuzz/dict/$$t.dict && dict=-dict=tests/fuzz/dict/$$t.dict; \
+	  echo "fuzz_$$t: $(FUZZ_SECONDS) s"; \
+	  build-fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -seed=1 -timeout=30 -print_final_stats=1 $$dict \
+	    -artifact_prefix=$(CURDIR)/build-fuzz/artifacts/$$t- build-fuzz/check-corpus/$$t tests/fuzz/corpus/$$t \
+	    >build-fuzz/fuzz_$$t.log 2>&1 || { tail -n 60 build-fuzz/fuzz_$$t.log; exit 1; }; \
+	  grep -h '^stat::number_of_executed_units' build-fuzz/fuzz_$$t.log; \
+	done
+
+# cppcheck and clang-tidy over the engine's sources; fails on any finding.
+static:
+	tools/static_checks.sh
 
 clean:
-	rm -rf $(BUILD) build-check
+	rm -rf $(BUILD) build-check build-fuzz build-clang

@@ -1,5 +1,7 @@
 #include "search/search.h"
 
+#include <algorithm>
+
 #include "eval/evaluate.h"
 #include "frontend/input.h"
 #include "frontend/state.h"
@@ -17,6 +19,13 @@ Line pv[MaxPly + 1];
 namespace {
 
 constexpr int PruneMargin[4] = {0, 100, 400, 600};
+
+// Absurd material or weights can take an evaluation past the mate scores and
+// up to the window's bounds, where a full-window root search fails low or high
+// on every try and the driver repeats it for ever; the search sees it clamped.
+inline int StaticScore(const Position& pos, int alpha, int beta) {
+  return std::clamp(Evaluate(pos, alpha, beta), -MateThreshold, MateThreshold);
+}
 
 // Steps shared by every node; true when the node is at the ply cap.
 inline bool Housekeeping(int ply) {
@@ -84,7 +93,7 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull) {
   // 7. Razoring, static null move and null move
   if (!inCheck && !isPV) {
     if (depth >= 1 && depth <= 3) {
-      const int e = Evaluate(pos, -Infinity, Infinity);
+      const int e = StaticScore(pos, -Infinity, Infinity);
       if (e < beta - PruneMargin[depth]) return QSearch(alpha, beta, ply, 0);
       if (e > beta + PruneMargin[depth]) return beta;
     }
@@ -162,7 +171,7 @@ int QSearch(int alpha, int beta, int ply, int qply) {
 
   const bool inCheck = pos.InCheck();
   if (!inCheck) {
-    const int standPat = Evaluate(pos, alpha, beta);
+    const int standPat = StaticScore(pos, alpha, beta);
     if (standPat > alpha) alpha = standPat;
   }
   if (alpha >= beta) return beta;

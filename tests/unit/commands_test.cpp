@@ -1,0 +1,30 @@
+// The command loop's handling of lines that must leave the game alone.
+#include "frontend/commands.h"
+
+#include <gtest/gtest.h>
+
+#include "board_fixtures.h"
+#include "frontend/state.h"
+
+namespace {
+
+using namespace fixtures;
+
+// A move the position refuses changes nothing, also when the history is long
+// enough to be trimmed on the next game move.
+TEST(Commands, RefusedMoveKeepsTheHistory) {
+  const ProtocolMode savedMode = protocolMode;
+  protocolMode = ProtocolMode::Xboard;  // no reply to an illegal move
+  // The queen on h5 pins f7; the knights shuffle to build up the history.
+  game = FromFen("rnbqkbnr/pppp1ppp/8/4p2Q/4P3/8/PPPP1PPP/RNB1KBNR b KQkq - 1 2");
+  const char* cycle[] = {"b8c6", "g1f3", "c6b8", "f3g1"};
+  for (int i = 0; game.undoCount < GameHistoryLimit; ++i) Play(game, {cycle[i % 4]});
+  ASSERT_EQ(game.side, Black);
+  const Position before = game;
+  RunLine("f7f6");
+  EXPECT_EQ(Difference(game, before), "");
+  protocolMode = savedMode;
+  game.SetInitial();
+}
+
+}  // namespace
