@@ -72,6 +72,13 @@ void PlayMove(Position& game, Move m) {
 
 void StartClock() { startMark = std::chrono::steady_clock::now(); }
 
+void BeginSearch(int32_t state) {
+  EngineState = state;
+  stopFlag = StopNone;
+  nodes = 0;
+  StartClock();
+}
+
 int32_t ElapsedMs() {
   if (elapsedMsOverride >= 0) return elapsedMsOverride;
   return int32_t(
@@ -157,10 +164,7 @@ void Think(Position& game) {
   bestLine.clear();
   if (ReportGameEnd(game)) return;
 
-  EngineState = StateThinking;
-  stopFlag = StopNone;
-  nodes = 0;
-  StartClock();
+  BeginSearch(StateThinking);
   const Position copy = game;
   ClearKillersAndHistory();
 
@@ -232,10 +236,7 @@ void Think(Position& game) {
 
 void Analyze(const Position& position) {
   SetLimits(0, 0, 0, 0, 0);
-  EngineState = StateAnalysing;
-  stopFlag = StopNone;
-  nodes = 0;
-  StartClock();
+  BeginSearch(StateAnalysing);
   const Position copy = position;
   ClearHash();
 

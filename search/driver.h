@@ -19,6 +19,8 @@ extern RootLine rootLines[RootLineCount];
 extern int32_t iterationDepth;
 
 void StartClock();
+// Every search starts so: its EngineState, stopFlag cleared, nodes 0, the clock started.
+void BeginSearch(int32_t state);
 int32_t ElapsedMs();
 // Test hook: when 0 or more, ElapsedMs() returns it instead of reading the clock.
 extern int32_t elapsedMsOverride;

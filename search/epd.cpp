@@ -51,10 +51,7 @@ void ReportEpdScore(EpdTotals& totals, double time) {
 
 void EpdPosition(const Position& position, const char* line, int32_t requiredHits, int32_t& total, int32_t& solved,
                  double& time) {
-  EngineState = StateEpd;
-  stopFlag = StopNone;
-  nodes = 0;
-  StartClock();
+  BeginSearch(StateEpd);
   const Position copy = position;
   ClearHash();
   time = HardSeconds();
