@@ -32,8 +32,9 @@ import random
 import subprocess
 import sys
 
+from chess_text import board_of, to_san
+
 STOCKFISH = "/usr/games/stockfish"
-FILES = "abcdefgh"
 VALUES = {"p": 1, "n": 3, "b": 3, "r": 5, "q": 9, "k": 0}
 MATE = 30000
 
@@ -111,42 +112,9 @@ class Engine:
         return [best[n] for n in sorted(best)]
 
 
-def board_of(fen):
-    """Square name -> piece letter (upper case white)."""
-    board = {}
-    for row, text in enumerate(fen.split()[0].split("/")):
-        col = 0
-        for ch in text:
-            if ch.isdigit():
-                col += int(ch)
-            else:
-                board[FILES[col] + str(8 - row)] = ch
-                col += 1
-    return board
-
-
 def san(fen, move, legal):
     """SAN without check signs, disambiguated among the legal moves."""
-    board = board_of(fen)
-    start, target, promo = move[:2], move[2:4], move[4:]
-    piece = board[start].lower()
-    capture = target in board
-    if piece == "k" and abs(FILES.index(start[0]) - FILES.index(target[0])) == 2:
-        return "O-O" if target[0] == "g" else "O-O-O"
-    if piece == "p":
-        text = start[0] + "x" + target if start[0] != target[0] else target
-        return text + ("=" + promo.upper() if promo else "")
-    rivals = [m[:2] for m in legal
-              if m != move and m[2:4] == target and board[m[:2]] == board[start]]
-    mark = ""
-    if rivals:
-        if all(r[0] != start[0] for r in rivals):
-            mark = start[0]
-        elif all(r[1] != start[1] for r in rivals):
-            mark = start[1]
-        else:
-            mark = start
-    return piece.upper() + mark + ("x" if capture else "") + target
+    return to_san(board_of(fen), move, legal)
 
 
 def full_san(engine, fen, move, legal):

@@ -20,8 +20,9 @@ import random
 import subprocess
 import sys
 
+from chess_text import board_of, to_san
+
 STOCKFISH = "/usr/games/stockfish"
-FILES = "abcdefgh"
 
 
 class Engine:
@@ -90,42 +91,6 @@ class Engine:
 
 def position_command(moves):
     return "position startpos" + (" moves " + " ".join(moves) if moves else "")
-
-
-def board_of(fen):
-    """Square name -> piece letter, from the first FEN field."""
-    board = {}
-    for row, text in enumerate(fen.split()[0].split("/")):
-        file = 0
-        for ch in text:
-            if ch.isdigit():
-                file += int(ch)
-            else:
-                board[FILES[file] + str(8 - row)] = ch
-                file += 1
-    return board
-
-
-def to_san(board, move, legal):
-    """SAN without the check sign."""
-    src, dst, promo = move[:2], move[2:4], move[4:]
-    piece = board[src]
-    kind = piece.upper()
-    if kind == "K" and abs(FILES.index(src[0]) - FILES.index(dst[0])) == 2:
-        return "O-O" if dst[0] == "g" else "O-O-O"
-    if kind == "P":
-        capture = src[0] != dst[0]  # also en passant
-        return (src[0] + "x" if capture else "") + dst + ("=" + promo.upper() if promo else "")
-    rivals = [m[:2] for m in legal if m[2:4] == dst and m[:2] != src and board.get(m[:2]) == piece]
-    qualifier = ""
-    if rivals:
-        if all(r[0] != src[0] for r in rivals):
-            qualifier = src[0]
-        elif all(r[1] != src[1] for r in rivals):
-            qualifier = src[1]
-        else:
-            qualifier = src
-    return kind + qualifier + ("x" if dst in board else "") + dst
 
 
 def bare_material(board):
