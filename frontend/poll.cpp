@@ -74,7 +74,9 @@ void DuringEpd(const char* line) {
 bool inputPolling = true;
 
 void PollInput() {
-  if (!inputPolling || bestLine.empty() || !InputAvailable()) return;
+  // Once a stop is pending the search is unwinding: waiting lines are left
+  // for the command loop rather than read and dropped.
+  if (!inputPolling || bestLine.empty() || stopFlag != StopNone || !InputAvailable()) return;
   char line[LineBufferSize];
   ReadInputLine(line);
   switch (EngineState) {

@@ -27,6 +27,9 @@ inline int StaticScore(const Position& pos, int alpha, int beta) {
   return std::clamp(Evaluate(pos, alpha, beta), -MateThreshold, MateThreshold);
 }
 
+// Set by a horizon node that hands its count on to the quiescence node below.
+bool countHandedOn = false;
+
 // Steps shared by every node; true when the node is at the ply cap.
 inline bool Housekeeping(int ply) {
   pv[ply].length = 0;
@@ -36,7 +39,10 @@ inline bool Housekeeping(int ply) {
     if ((Limits.hardMs != 0 && ElapsedMs() >= Limits.hardMs) || (Limits.nodeLimit != 0 && nodes >= Limits.nodeLimit))
       stopFlag = StopAndPlay;
   }
-  if ((nodes & 8191) == 0) PollInput();
+  // A handed-on count has been polled once already; a second read there would
+  // take a second line, which a search that is stopping drops.
+  if ((nodes & 8191) == 0 && !countHandedOn) PollInput();
+  countHandedOn = false;
   return ply >= MaxPly;
 }
 
@@ -87,6 +93,7 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull) {
   // 6. Horizon
   if (depth <= 0 && !inCheck) {
     --nodes;  // the quiescence node counts itself
+    countHandedOn = true;
     return QSearch(alpha, beta, ply, 0);
   }
 

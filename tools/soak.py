@@ -1,0 +1,547 @@
+#!/usr/bin/env python3
+"""Long-run reliability checks of the engine, too slow for CI.
+
+  tools/soak.py games   [--games 200] [--opponent fairymax|self] [--workers 5]
+  tools/soak.py analyze [--minutes 60] [--isready-every 5] [--protocol xboard|uci]
+
+`games` plays fast games between fendo64 and fairymax (or a second fendo64)
+through a small driver that keeps the clocks, with Debian's stockfish as the
+referee: it lists the legal moves and sees mate, stalemate and the draw rules.
+Each worker keeps its engines running from game to game, as a GUI does, so the
+memory figures cover the whole run. Worker k drives fendo in xboard mode when
+k is even and in UCI mode when k is odd.
+
+`analyze` runs one endless analysis, sends isready every few seconds and
+expects readyok within ten, and samples the memory once a minute.
+
+Both end with a summary (crashes, hangs, illegal or refused moves, losses on
+time, resident memory at start and end) and exit 1 if any fault was seen.
+Python 3 standard library only.
+"""
+
+import argparse
+import os
+import queue
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+TOOL_PATH = os.environ.get("PATH", "") + os.pathsep + "/usr/games"  # Debian puts the engines there
+REPLY_GRACE_S = 10.0  # beyond its own clock, how long a silent engine may take before it counts as hung
+
+
+class Engine:
+    """A child process read line by line on a thread, so every wait can time out."""
+
+    def __init__(self, argv, cwd):
+        self.argv = argv
+        self.proc = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, text=True, bufsize=1,
+                                     errors="replace")
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.lines.put(line.rstrip("\n"))
+        self.lines.put(None)  # end of output
+
+    def send(self, text):
+        try:
+            self.proc.stdin.write(text + "\n")
+            self.proc.stdin.flush()
+        except (BrokenPipeError, OSError, ValueError):
+            pass  # a dead engine shows itself as end of output
+
+    def expect(self, match, timeout, seen=None):
+        """The first line for which match(line) holds; None on timeout or end of output.
+        Lines passed over go to seen when given."""
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return None
+            try:
+                line = self.lines.get(timeout=left)
+            except queue.Empty:
+                return None
+            if line is None:
+                self.lines.put(None)  # keep the end visible to later waits
+                return None
+            if match(line):
+                return line
+            if seen is not None:
+                seen.append(line)
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def memory_kb(self):
+        """(VmRSS, VmHWM) in kB from /proc, or (0, 0) once the process is gone."""
+        values = {}
+        try:
+            with open(f"/proc/{self.proc.pid}/status") as status:
+                for line in status:
+                    key, _, rest = line.partition(":")
+                    if key in ("VmRSS", "VmHWM"):
+                        values[key] = int(rest.split()[0])
+        except OSError:
+            pass
+        return values.get("VmRSS", 0), values.get("VmHWM", 0)
+
+    def close(self):
+        if self.alive():
+            self.send("quit")
+            try:
+                self.proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        return self.proc.returncode
+
+
+def after_prompt(line):
+    """The console prompt may share a line with the first reply; drop it."""
+    return re.sub(r"^(White|Black)\(\d+\): ", "", line).strip()
+
+
+class XboardPlayer:
+    def __init__(self, argv, cwd, name):
+        self.name = name
+        self.engine = Engine(argv, cwd)
+        self.usermove = False
+        self.ping = 0
+        self.engine.send("xboard")
+        self.engine.send("protover 2")
+        while True:
+            line = self.engine.expect(lambda l: "feature" in l, 5)
+            if line is None:
+                break
+            if "usermove=1" in line:
+                self.usermove = True
+            if "done=1" in line:
+                break
+        self.engine.send("easy")
+
+    def sync(self, timeout=10):
+        self.ping += 1
+        self.engine.send(f"ping {self.ping}")
+        return self.engine.expect(lambda l: after_prompt(l) == f"pong {self.ping}", timeout) is not None
+
+    def new_game(self, base_ms, inc_ms):
+        self.engine.send("new")
+        self.engine.send("easy")
+        self.engine.send(f"level 0 {base_ms // 60000}:{base_ms // 1000 % 60:02d} {inc_ms / 1000:g}")
+        return self.sync()
+
+    def get_move(self, moves, own_ms, opp_ms, inc_ms, timeout, notes):
+        self.engine.send(f"time {max(own_ms, 0) // 10}")
+        self.engine.send(f"otim {max(opp_ms, 0) // 10}")
+        if moves:
+            # Out of force mode, the opponent's move makes the engine think.
+            self.engine.send(("usermove " if self.usermove else "") + moves[-1])
+        else:
+            self.engine.send("go")
+        seen = []
+        line = self.engine.expect(lambda l: after_prompt(l).startswith("move "), timeout, seen)
+        notes.extend(l for l in seen if re.match(r"\s*(Illegal move|Error)", after_prompt(l)))
+        return after_prompt(line).split()[1] if line else None
+
+    def end_game(self, result, reason):
+        self.engine.send(f"result {result} {{{reason}}}")
+        self.engine.send("force")
+
+
+class UciPlayer:
+    def __init__(self, argv, cwd, name):
+        self.name = name
+        self.engine = Engine(argv, cwd)
+        self.engine.send("uci")
+        self.engine.expect(lambda l: after_prompt(l) == "uciok", 10)
+
+    def sync(self, timeout=10):
+        self.engine.send("isready")
+        return self.engine.expect(lambda l: after_prompt(l) == "readyok", timeout) is not None
+
+    def new_game(self, base_ms, inc_ms):
+        self.engine.send("ucinewgame")
+        return self.sync()
+
+    def get_move(self, moves, own_ms, opp_ms, inc_ms, timeout, notes):
+        white = len(moves) % 2 == 0
+        wtime, btime = (own_ms, opp_ms) if white else (opp_ms, own_ms)
+        self.engine.send("position startpos" + (" moves " + " ".join(moves) if moves else ""))
+        self.engine.send(f"go wtime {max(wtime, 1)} btime {max(btime, 1)} winc {inc_ms} binc {inc_ms}")
+        line = self.engine.expect(lambda l: after_prompt(l).startswith("bestmove "), timeout)
+        if line is None:
+            return None
+        move = after_prompt(line).split()[1]
+        if move == "0000":
+            notes.append(line)
+        return move
+
+    def end_game(self, result, reason):
+        pass
+
+
+class Referee:
+    """stockfish tells the legal moves, the check state, the FEN and a position key."""
+
+    def __init__(self):
+        self.engine = Engine([shutil.which("stockfish", path=TOOL_PATH)], None)
+        self.engine.send("uci")
+        if self.engine.expect(lambda l: l == "uciok", 10) is None:
+            sys.exit("stockfish did not start; the referee needs Debian's stockfish")
+
+    def look(self, moves):
+        self.engine.send("position startpos" + (" moves " + " ".join(moves) if moves else ""))
+        self.engine.send("d")
+        fen = key = None
+        while True:
+            line = self.engine.expect(lambda l: True, 10)
+            if line is None:
+                raise RuntimeError("the stockfish referee stopped answering")
+            if line.startswith("Fen: "):
+                fen = line[5:].strip()
+            elif line.startswith("Key: "):
+                key = line[5:].strip()
+            elif line.startswith("Checkers:"):
+                checked = bool(line[9:].strip())
+                break
+        self.engine.send("go perft 1")
+        legal = []
+        while True:
+            line = self.engine.expect(lambda l: True, 30)
+            if line is None:
+                raise RuntimeError("the stockfish referee stopped answering")
+            if line.startswith("Nodes searched"):
+                break
+            m = re.match(r"^([a-h][1-8][a-h][1-8][qrbn]?): \d+$", line)
+            if m:
+                legal.append(m.group(1))
+        return fen, key, checked, legal
+
+
+def insufficient(fen):
+    """Bare kings, or one minor piece against a bare king."""
+    pieces = [c for c in fen.split()[0] if c.isalpha() and c not in "Kk"]
+    return not pieces or (len(pieces) == 1 and pieces[0] in "NBnb")
+
+
+class Seat:
+    """One engine of a worker, restarted after a crash or a hang."""
+
+    def __init__(self, kind, argv, cwd, name):
+        self.kind, self.argv, self.cwd, self.name = kind, argv, cwd, name
+        self.is_fendo = "fendo" in name
+        self.lives = []  # per process: [start kB, end kB, peak kB, games]
+        self.start()
+
+    def start(self):
+        self.player = self.kind(self.argv, self.cwd, self.name)
+        self.player.sync(30)
+        self.lives.append([self.player.engine.memory_kb()[0], 0, 0, 0])
+
+    def restart(self):
+        self.note_memory()
+        self.player.engine.proc.kill()
+        self.player.engine.proc.wait()
+        self.start()
+
+    def note_memory(self):
+        rss, hwm = self.player.engine.memory_kb()
+        life = self.lives[-1]
+        if rss:
+            life[1] = rss
+            life[2] = max(life[2], hwm)
+
+
+def play_game(white, black, referee, base_ms, inc_ms, max_plies):
+    """Result, reason, moves and faults of one game; faults are dicts."""
+    seats = (white, black)
+    faults = []
+    for seat in seats:
+        if not seat.player.new_game(base_ms, inc_ms):
+            faults.append({"kind": "no answer to a new game", "engine": seat.name})
+            seat.restart()
+            seat.player.new_game(base_ms, inc_ms)
+    clocks = [base_ms, base_ms]
+    moves, keys = [], {}
+    result = reason = None
+    while result is None:
+        fen, key, checked, legal = referee.look(moves)
+        side = len(moves) % 2
+        keys[key] = keys.get(key, 0) + 1
+        if not legal:
+            result, reason = (("0-1" if side == 0 else "1-0"), "checkmate") if checked else ("1/2-1/2", "stalemate")
+            break
+        if int(fen.split()[4]) >= 100:
+            result, reason = "1/2-1/2", "fifty-move rule"
+            break
+        if keys[key] >= 3:
+            result, reason = "1/2-1/2", "threefold repetition"
+            break
+        if insufficient(fen):
+            result, reason = "1/2-1/2", "insufficient material"
+            break
+        if len(moves) >= max_plies:
+            result, reason = "1/2-1/2", f"adjudicated after {max_plies} half-moves"
+            break
+        seat = seats[side]
+        loses = "0-1" if side == 0 else "1-0"
+        notes = []
+        started = time.monotonic()
+        move = seat.player.get_move(moves, clocks[side], clocks[1 - side], inc_ms,
+                                    clocks[side] / 1000 + REPLY_GRACE_S, notes)
+        used_ms = int((time.monotonic() - started) * 1000)
+        for note in notes:
+            faults.append({"kind": "complaint", "engine": seat.name, "text": note, "fen": fen})
+        if move is None:
+            kind = "hang" if seat.player.engine.alive() else "crash"
+            faults.append({"kind": kind, "engine": seat.name, "fen": fen,
+                           "returncode": seat.player.engine.proc.poll()})
+            seat.restart()
+            result, reason = loses, f"{seat.name} {kind}"
+            break
+        clocks[side] -= used_ms
+        if clocks[side] < 0:
+            faults.append({"kind": "lost on time", "engine": seat.name, "fen": fen,
+                           "over_ms": -clocks[side]})
+            result, reason = loses, f"{seat.name} lost on time"
+            break
+        clocks[side] += inc_ms
+        if move not in legal:
+            faults.append({"kind": "illegal move", "engine": seat.name, "fen": fen, "move": move})
+            result, reason = loses, f"{seat.name} illegal move {move}"
+            break
+        moves.append(move)
+    for seat in seats:
+        seat.player.end_game(result, reason)
+        seat.note_memory()
+        seat.lives[-1][3] += 1
+    return result, reason, moves, faults
+
+
+def run_games(args):
+    fendo = [os.path.abspath(args.fendo)]
+    if shutil.which("stockfish", path=TOOL_PATH) is None:
+        sys.exit("the referee needs Debian's stockfish")
+    fairymax = shutil.which("fairymax", path=TOOL_PATH)
+    if args.opponent == "fairymax" and fairymax is None:
+        sys.exit("fairymax is not installed (Debian package fairymax)")
+    log = open(args.log, "w")
+    lock = threading.Lock()
+    games = []
+    next_game = [0]
+    all_seats = []
+
+    def worker(k):
+        work = tempfile.mkdtemp(prefix=f"fendo-soak-{k}-")
+        book = os.path.join(ROOT, "tests", "data", "book.txt")
+        if os.path.exists(book):
+            shutil.copy(book, work)  # the engine reads book.txt from its working directory
+        kind = XboardPlayer if k % 2 == 0 else UciPlayer
+        proto = "xboard" if kind is XboardPlayer else "uci"
+        ours = Seat(kind, fendo, work, f"fendo64/{proto}#{k}")
+        if args.opponent == "self":
+            theirs = Seat(XboardPlayer, fendo, work, f"fendo64/xboard#{k}b")
+        else:
+            theirs = Seat(XboardPlayer, [fairymax], work, f"fairymax#{k}")
+        referee = Referee()
+        with lock:
+            all_seats.extend([ours, theirs])
+        while True:
+            with lock:
+                n = next_game[0]
+                if n >= args.games:
+                    break
+                next_game[0] += 1
+            white, black = (ours, theirs) if n % 2 == 0 else (theirs, ours)
+            result, reason, moves, faults = play_game(white, black, referee, args.base_ms,
+                                                      args.inc_ms, args.max_plies)
+            with lock:
+                games.append((n, white.name, black.name, result, reason, len(moves), faults, white is ours))
+                log.write(f"game {n + 1}: {white.name} - {black.name} {result} ({reason}), "
+                          f"{len(moves)} half-moves\n  {' '.join(moves)}\n")
+                for fault in faults:
+                    log.write(f"  FAULT {fault}\n")
+                log.flush()
+                if not args.quiet:
+                    print(f"game {n + 1:3d}: {white.name:18s} {black.name:18s} {result:7s} {reason}"
+                          f" ({len(moves)})" + (f"  FAULTS: {len(faults)}" if faults else ""), flush=True)
+        for seat in (ours, theirs):
+            seat.note_memory()
+            seat.exit_code = seat.player.engine.close()
+        referee.engine.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+    started = time.monotonic()
+    threads = [threading.Thread(target=worker, args=(k,)) for k in range(args.workers)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    minutes = (time.monotonic() - started) / 60
+
+    faults = [f for g in games for f in g[6]]
+    ours = [f for f in faults if "fendo" in f["engine"]]
+    score = {"win": 0, "draw": 0, "loss": 0}
+    for *_, result, reason, plies, _, ours_white in games:
+        if result == "1/2-1/2":
+            score["draw"] += 1
+        elif (result == "1-0") == ours_white:
+            score["win"] += 1
+        else:
+            score["loss"] += 1
+    reasons = {}
+    for g in games:
+        key = re.sub(r"#\d+b?", "", g[4])
+        reasons[key] = reasons.get(key, 0) + 1
+    lines = [f"games: {len(games)} in {minutes:.1f} min, {args.base_ms / 1000:g} s + {args.inc_ms / 1000:g} s,"
+             f" fendo64 against {args.opponent}, {args.workers} workers",
+             f"fendo64 (first seat) +{score['win']} ={score['draw']} -{score['loss']}",
+             "endings: " + ", ".join(f"{r} {c}" for r, c in sorted(reasons.items(), key=lambda x: -x[1]))]
+    for kind in ("crash", "hang", "illegal move", "complaint", "lost on time", "no answer to a new game"):
+        mine = [f for f in ours if f["kind"] == kind]
+        lines.append(f"fendo {kind}: {len(mine)}")
+    others = len(faults) - len(ours)
+    lines.append(f"opponent faults: {others}")
+    for seat in all_seats:
+        if not seat.is_fendo:
+            continue
+        for i, (start, end, peak, played) in enumerate(seat.lives):
+            lines.append(f"memory {seat.name} process {i + 1}: {played} games, RSS {start} kB at start,"
+                         f" {end} kB at end, peak {peak} kB, exit code {getattr(seat, 'exit_code', None)}")
+    summary = "\n".join(lines)
+    print(summary)
+    log.write(summary + "\n")
+    log.close()
+    return 1 if ours else 0
+
+
+def run_analyze(args):
+    work = tempfile.mkdtemp(prefix="fendo-soak-analyze-")
+    engine = Engine([os.path.abspath(args.fendo)], work)
+    uci = args.protocol == "uci"
+    if uci:
+        engine.send("uci")
+        engine.expect(lambda l: after_prompt(l) == "uciok", 10)
+        engine.send("position fen " + args.fen if args.fen else "position startpos")
+        engine.send("go infinite")
+        depth_re = re.compile(r"^info .*\bdepth (\d+)\b.*\bnodes (\d+)")
+    else:
+        engine.send("xboard")
+        engine.send("protover 2")
+        engine.send("post")
+        if args.fen:
+            engine.send("setboard " + args.fen)
+        engine.send("analyze")
+        depth_re = re.compile(r"^\s*(\d+)\s+-?\d+\s+\d+\s+(\d+)\s")
+    started = time.monotonic()
+    deadline = started + args.minutes * 60
+    asked = answered = 0
+    slowest = 0.0
+    misses = []
+    samples = []  # (minute, RSS kB)
+    depth = nodes = 0
+    last_sample = -1
+
+    def note(line):
+        nonlocal depth, nodes
+        m = depth_re.match(after_prompt(line))
+        if m:
+            depth, nodes = max(depth, int(m.group(1))), int(m.group(2))
+
+    while time.monotonic() < deadline and engine.alive():
+        seen = []
+        engine.send("isready")
+        asked += 1
+        sent = time.monotonic()
+        line = engine.expect(lambda l: after_prompt(l).endswith("readyok"), 10, seen)
+        for s in seen:
+            note(s)
+        if line is None:
+            misses.append(round(time.monotonic() - started))
+            if not engine.alive():
+                break
+        else:
+            answered += 1
+            slowest = max(slowest, time.monotonic() - sent)
+        # Memory once a minute, the first time once the engine has answered.
+        minute = int((time.monotonic() - started) // 60)
+        if minute != last_sample and answered:
+            samples.append((minute, engine.memory_kb()[0]))
+            last_sample = minute
+            if not args.quiet:
+                print(f"minute {minute:3d}: RSS {samples[-1][1]} kB, depth {depth}, nodes {nodes},"
+                      f" isready {answered}/{asked}", flush=True)
+        # Read on until the next isready is due, so the pipe never fills.
+        while True:
+            left = sent + args.isready_every - time.monotonic()
+            if left <= 0:
+                break
+            got = engine.expect(lambda l: True, left)
+            if got is None:
+                if not engine.alive():
+                    break
+                continue
+            note(got)
+    alive = engine.alive()
+    end_rss, peak = engine.memory_kb()
+    samples.append((int((time.monotonic() - started) // 60), end_rss))
+    if uci:
+        engine.send("stop")
+        stopped = engine.expect(lambda l: after_prompt(l).startswith("bestmove"), 30) is not None
+    else:
+        engine.send("exit")
+        engine.send("ping 1")
+        stopped = engine.expect(lambda l: after_prompt(l) == "pong 1", 30) is not None
+    code = engine.close()
+    shutil.rmtree(work, ignore_errors=True)
+    start_rss = samples[0][1] if samples else 0
+    lines = [f"analyze ({args.protocol}): {(time.monotonic() - started) / 60:.1f} min, deepest iteration {depth},"
+             f" last reported nodes {nodes}",
+             f"isready: {answered} of {asked} answered within 10 s, slowest {slowest * 1000:.0f} ms,"
+             f" missed at seconds {misses[:20]}",
+             f"memory: RSS {start_rss} kB once analysing, {end_rss} kB at the end, peak {peak} kB",
+             f"alive at the end: {alive}, stopped on request: {stopped}, exit code {code}"]
+    summary = "\n".join(lines)
+    print(summary)
+    with open(args.log, "w") as log:
+        log.write(summary + "\n" + "\n".join(f"minute {m}: {kb} kB" for m, kb in samples) + "\n")
+    grew = end_rss - start_rss > 1024
+    return 1 if misses or not alive or not stopped or code != 0 or grew else 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--fendo", default=os.path.join(ROOT, "build", "fendo64"))
+    parser.add_argument("--quiet", action="store_true")
+    sub = parser.add_subparsers(dest="mode", required=True)
+    games = sub.add_parser("games")
+    games.add_argument("--games", type=int, default=200)
+    games.add_argument("--opponent", choices=("fairymax", "self"), default="fairymax")
+    games.add_argument("--workers", type=int, default=5)
+    games.add_argument("--base-ms", type=int, default=10000)
+    games.add_argument("--inc-ms", type=int, default=100)
+    games.add_argument("--max-plies", type=int, default=400)
+    games.add_argument("--log", default="soak-games.log")
+    analyze = sub.add_parser("analyze")
+    analyze.add_argument("--minutes", type=float, default=60)
+    analyze.add_argument("--isready-every", type=float, default=5)
+    analyze.add_argument("--protocol", choices=("xboard", "uci"), default="xboard")
+    analyze.add_argument("--fen", default="")
+    analyze.add_argument("--log", default="soak-analyze.log")
+    args = parser.parse_args()
+    if not os.access(args.fendo, os.X_OK):
+        sys.exit(f"{args.fendo} not found: build it first with make")
+    sys.exit(run_games(args) if args.mode == "games" else run_analyze(args))
+
+
+if __name__ == "__main__":
+    main()
