@@ -78,6 +78,19 @@ class Engine:
             if seen is not None:
                 seen.append(line)
 
+    def drain(self):
+        """The lines already printed, without waiting."""
+        lines = []
+        while True:
+            try:
+                line = self.lines.get_nowait()
+            except queue.Empty:
+                return lines
+            if line is None:
+                self.lines.put(None)
+                return lines
+            lines.append(line)
+
     def alive(self):
         return self.proc.poll() is None
 
@@ -103,6 +116,10 @@ class Engine:
                 self.proc.kill()
                 self.proc.wait()
         return self.proc.returncode
+
+
+# An xboard engine may answer its turn with a resignation or a claimed result instead of a move.
+ENDING = re.compile(r"^(resign|1-0|0-1|1/2-1/2)\b")
 
 
 def after_prompt(line):
@@ -140,6 +157,8 @@ class XboardPlayer:
         return self.sync()
 
     def get_move(self, moves, own_ms, opp_ms, inc_ms, timeout, notes):
+        """The engine's move, or its resignation or claim as printed; None if silent."""
+        self.engine.drain()  # whatever followed its last move
         self.engine.send(f"time {max(own_ms, 0) // 10}")
         self.engine.send(f"otim {max(opp_ms, 0) // 10}")
         if moves:
@@ -148,9 +167,14 @@ class XboardPlayer:
         else:
             self.engine.send("go")
         seen = []
-        line = self.engine.expect(lambda l: after_prompt(l).startswith("move "), timeout, seen)
+        line = self.engine.expect(lambda l: after_prompt(l).startswith("move ") or ENDING.match(after_prompt(l)),
+                                  timeout, seen)
         notes.extend(l for l in seen if re.match(r"\s*(Illegal move|Error)", after_prompt(l)))
-        return after_prompt(line).split()[1] if line else None
+        self.last_seen = seen[-5:]
+        if line is None:
+            return None
+        text = after_prompt(line)
+        return text if ENDING.match(text) else text.split()[1]
 
     def end_game(self, result, reason):
         self.engine.send(f"result {result} {{{reason}}}")
@@ -239,13 +263,13 @@ class Seat:
     def __init__(self, kind, argv, cwd, name):
         self.kind, self.argv, self.cwd, self.name = kind, argv, cwd, name
         self.is_fendo = "fendo" in name
-        self.lives = []  # per process: [start kB, end kB, peak kB, games]
+        self.lives = []  # per process: [start kB, end kB, peak kB, games, kB after the first game]
         self.start()
 
     def start(self):
         self.player = self.kind(self.argv, self.cwd, self.name)
         self.player.sync(30)
-        self.lives.append([self.player.engine.memory_kb()[0], 0, 0, 0])
+        self.lives.append([self.player.engine.memory_kb()[0], 0, 0, 0, 0])
 
     def restart(self):
         self.note_memory()
@@ -304,9 +328,18 @@ def play_game(white, black, referee, base_ms, inc_ms, max_plies):
         if move is None:
             kind = "hang" if seat.player.engine.alive() else "crash"
             faults.append({"kind": kind, "engine": seat.name, "fen": fen,
-                           "returncode": seat.player.engine.proc.poll()})
+                           "returncode": seat.player.engine.proc.poll(),
+                           "last lines": getattr(seat.player, "last_seen", [])})
             seat.restart()
             result, reason = loses, f"{seat.name} {kind}"
+            break
+        if ENDING.match(move):
+            # The referee sees the game going on, so a claim is disputed; a resignation is not.
+            if move.startswith("resign"):
+                result, reason = loses, f"{seat.name} resigns"
+            else:
+                faults.append({"kind": "disputed claim", "engine": seat.name, "fen": fen, "text": move})
+                result, reason = move.split()[0], f"{seat.name} claims {move}"
             break
         clocks[side] -= used_ms
         if clocks[side] < 0:
@@ -323,12 +356,16 @@ def play_game(white, black, referee, base_ms, inc_ms, max_plies):
     for seat in seats:
         seat.player.end_game(result, reason)
         seat.note_memory()
-        seat.lives[-1][3] += 1
+        life = seat.lives[-1]
+        life[3] += 1
+        if life[3] == 1:
+            life[4] = life[1]
     return result, reason, moves, faults
 
 
 def run_games(args):
     fendo = [os.path.abspath(args.fendo)]
+    label = os.path.basename(args.fendo)
     if shutil.which("stockfish", path=TOOL_PATH) is None:
         sys.exit("the referee needs Debian's stockfish")
     fairymax = shutil.which("fairymax", path=TOOL_PATH)
@@ -347,9 +384,9 @@ def run_games(args):
             shutil.copy(book, work)  # the engine reads book.txt from its working directory
         kind = XboardPlayer if k % 2 == 0 else UciPlayer
         proto = "xboard" if kind is XboardPlayer else "uci"
-        ours = Seat(kind, fendo, work, f"fendo64/{proto}#{k}")
+        ours = Seat(kind, fendo, work, f"{label}/{proto}#{k}")
         if args.opponent == "self":
-            theirs = Seat(XboardPlayer, fendo, work, f"fendo64/xboard#{k}b")
+            theirs = Seat(XboardPlayer, fendo, work, f"{label}/xboard#{k}b")
         else:
             theirs = Seat(XboardPlayer, [fairymax], work, f"fairymax#{k}")
         referee = Referee()
@@ -403,10 +440,11 @@ def run_games(args):
         key = re.sub(r"#\d+b?", "", g[4])
         reasons[key] = reasons.get(key, 0) + 1
     lines = [f"games: {len(games)} in {minutes:.1f} min, {args.base_ms / 1000:g} s + {args.inc_ms / 1000:g} s,"
-             f" fendo64 against {args.opponent}, {args.workers} workers",
-             f"fendo64 (first seat) +{score['win']} ={score['draw']} -{score['loss']}",
+             f" {label} against {args.opponent}, {args.workers} workers",
+             f"{label} (first seat) +{score['win']} ={score['draw']} -{score['loss']}",
              "endings: " + ", ".join(f"{r} {c}" for r, c in sorted(reasons.items(), key=lambda x: -x[1]))]
-    for kind in ("crash", "hang", "illegal move", "complaint", "lost on time", "no answer to a new game"):
+    for kind in ("crash", "hang", "illegal move", "disputed claim", "complaint", "lost on time",
+                 "no answer to a new game"):
         mine = [f for f in ours if f["kind"] == kind]
         lines.append(f"fendo {kind}: {len(mine)}")
     others = len(faults) - len(ours)
@@ -414,9 +452,10 @@ def run_games(args):
     for seat in all_seats:
         if not seat.is_fendo:
             continue
-        for i, (start, end, peak, played) in enumerate(seat.lives):
+        for i, (start, end, peak, played, first) in enumerate(seat.lives):
             lines.append(f"memory {seat.name} process {i + 1}: {played} games, RSS {start} kB at start,"
-                         f" {end} kB at end, peak {peak} kB, exit code {getattr(seat, 'exit_code', None)}")
+                         f" {first} kB after game 1, {end} kB at end, peak {peak} kB,"
+                         f" exit code {getattr(seat, 'exit_code', None)}")
     summary = "\n".join(lines)
     print(summary)
     log.write(summary + "\n")
