@@ -37,3 +37,9 @@ def to_san(board, move, legal):
         else:
             qualifier = src
     return kind + qualifier + ("x" if dst in board else "") + dst
+
+
+def bare_material(board):
+    """Neither side can mate: kings alone, or one minor piece beside them."""
+    others = [p for p in board.values() if p.upper() != "K"]
+    return not others or (len(others) == 1 and others[0].upper() in "NB")

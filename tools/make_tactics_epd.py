@@ -29,87 +29,32 @@ move also occurs in its line (a pawn push "d5" inside "Nd5", for instance).
 import argparse
 import multiprocessing
 import random
-import subprocess
 import sys
 
 from chess_text import board_of, to_san
+from stockfish_uci import Stockfish, find_program, position_command
 
-STOCKFISH = "/usr/games/stockfish"
 VALUES = {"p": 1, "n": 3, "b": 3, "r": 5, "q": 9, "k": 0}
 MATE = 30000
 
 
-class Engine:
-    """One stockfish process spoken to over UCI."""
+def legal_moves(engine, fen):
+    return sorted(engine.look(position_command(fen=fen))[3])
 
-    def __init__(self, path):
-        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     universal_newlines=True, bufsize=1)
-        self.send("uci")
-        self.wait_for("uciok")
-        self.send("setoption name Threads value 1")
-        self.send("setoption name Hash value 16")
-        self.ready()
 
-    def send(self, line):
-        self.proc.stdin.write(line + "\n")
-        self.proc.stdin.flush()
+def after(engine, fen, move):
+    """FEN after the move and whether the side to move is then in check."""
+    new_fen, _, check, _ = engine.look(position_command([move], fen))
+    return new_fen, check
 
-    def wait_for(self, prefix):
-        lines = []
-        while True:
-            line = self.proc.stdout.readline()
-            if not line:
-                raise RuntimeError("stockfish ended unexpectedly")
-            line = line.rstrip("\n")
-            lines.append(line)
-            if line.startswith(prefix):
-                return lines
 
-    def ready(self):
-        self.send("isready")
-        self.wait_for("readyok")
-
-    def close(self):
-        self.send("quit")
-        self.proc.wait()
-
-    def legal_moves(self, fen):
-        self.send("position fen " + fen)
-        self.send("go perft 1")
-        lines = self.wait_for("Nodes searched")
-        return sorted(l.split(":")[0] for l in lines if ":" in l and not l.startswith("Nodes"))
-
-    def after(self, fen, move):
-        """FEN after the move and whether the side to move is then in check."""
-        self.send("position fen %s moves %s" % (fen, move))
-        self.send("d")
-        lines = self.wait_for("Checkers")
-        new_fen = next(l[5:] for l in lines if l.startswith("Fen: "))
-        return new_fen, lines[-1].strip() != "Checkers:"
-
-    def analyse(self, fen, limit, multipv=1, searchmoves=None):
-        """[(score, move)] best first; scores in centipawns, mates as +-(MATE - plies)."""
-        self.send("setoption name MultiPV value %d" % multipv)
-        self.send("ucinewgame")
-        self.ready()
-        self.send("position fen " + fen)
-        self.send("go %s%s" % (limit, " searchmoves " + searchmoves if searchmoves else ""))
-        best = {}
-        for line in self.wait_for("bestmove"):
-            words = line.split()
-            if not words or words[0] != "info" or "pv" not in words or "score" not in words:
-                continue
-            if "lowerbound" in words or "upperbound" in words:
-                continue
-            n = int(words[words.index("multipv") + 1]) if "multipv" in words else 1
-            kind, value = words[words.index("score") + 1], int(words[words.index("score") + 2])
-            if kind == "mate":
-                score = MATE - value if value > 0 else -MATE - value
-            else:
-                score = value
-            best[n] = (score, words[words.index("pv") + 1])
-        return [best[n] for n in sorted(best)]
+def analyse(engine, fen, limit, multipv=1, searchmoves=None):
+    """[(score, move)] best first; scores in centipawns, mates as +-(MATE - plies)."""
+    engine.send("ucinewgame")
+    engine.ask("isready", "readyok")
+    go = "go %s%s" % (limit, " searchmoves " + searchmoves if searchmoves else "")
+    return [(value if kind == "cp" else MATE - value if value > 0 else -MATE - value, move)
+            for move, kind, value in engine.search(position_command(fen=fen), go, multipv, bounds=False)]
 
 
 def san(fen, move, legal):
@@ -120,16 +65,14 @@ def san(fen, move, legal):
 def full_san(engine, fen, move, legal):
     """SAN with "+" or "#"."""
     text = san(fen, move, legal)
-    new_fen, check = engine.after(fen, move)
+    new_fen, check = after(engine, fen, move)
     if check:
-        text += "#" if not engine.legal_moves(new_fen) else "+"
+        text += "#" if not legal_moves(engine, new_fen) else "+"
     return text
 
 
 def in_check(engine, fen):
-    engine.send("position fen " + fen)
-    engine.send("d")
-    return engine.wait_for("Checkers")[-1].strip() != "Checkers:"
+    return engine.look(position_command(fen=fen))[2]
 
 
 def unambiguous(line, fen, move, legal):
@@ -149,21 +92,21 @@ def judge(engine, fen, last_move, rng, args, wanted):
 
     A quick search at a fifth of the nodes screens each test; only a near miss is
     searched again at the full count, whose result decides."""
-    legal = engine.legal_moves(fen)
+    legal = legal_moves(engine, fen)
     if len(legal) < 2 or in_check(engine, fen):
         return None
     quick, full = args.nodes // 5, args.nodes
     board = board_of(fen)
-    lines = engine.analyse(fen, "nodes %d" % quick, multipv=2)
+    lines = analyse(engine, fen, "nodes %d" % quick, multipv=2)
     if len(lines) < 2:
         return None
     if wanted & {"bm", "plain"} and lines[0][0] - lines[1][0] >= args.margin * 0.7:
-        lines = engine.analyse(fen, "nodes %d" % full, multipv=2)
+        lines = analyse(engine, fen, "nodes %d" % full, multipv=2)
         (best, move), (second, _) = lines
         if best - second >= args.margin and second <= args.margin and best > -args.margin:
             recapture = last_move is not None and last_move[2:4] == move[2:4]
             if not recapture:
-                plain = move[2:4] in board and engine.analyse(fen, "depth 1")[0][1] == move
+                plain = move[2:4] in board and analyse(engine, fen, "depth 1")[0][1] == move
                 kind = "plain" if plain else "bm"
                 if kind in wanted:
                     return kind, move, best, second
@@ -175,11 +118,11 @@ def judge(engine, fen, last_move, rng, args, wanted):
         taken = board.get(m[2:4])
         if not taken or VALUES[taken.lower()] < VALUES[board[m[:2]].lower()] or m == lines[0][1]:
             continue
-        score = engine.analyse(fen, "nodes %d" % quick, searchmoves=m)[0][0]
+        score = analyse(engine, fen, "nodes %d" % quick, searchmoves=m)[0][0]
         if best - score < args.margin * 0.7 or score > -args.margin * 0.7:
             continue
-        best = engine.analyse(fen, "nodes %d" % full)[0][0]
-        score = engine.analyse(fen, "nodes %d" % full, searchmoves=m)[0][0]
+        best = analyse(engine, fen, "nodes %d" % full)[0][0]
+        score = analyse(engine, fen, "nodes %d" % full, searchmoves=m)[0][0]
         if best > -100 and best - score >= args.margin and score <= -args.margin:
             return "am", m, best, score
         return None  # one full check per position is enough to spend
@@ -192,11 +135,11 @@ def playout(task):
     playout ends once one side stands clearly better: a decided game has no more tests."""
     index, args = task
     rng = random.Random(args.seed * 100003 + index)
-    engine = Engine(args.stockfish)
+    engine = Stockfish(args.stockfish)
     fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
     kept, last_move, wanted = [], None, {"bm", "plain", "am"}
     for ply in range(args.plies):
-        legal = engine.legal_moves(fen)
+        legal = legal_moves(engine, fen)
         if not legal:
             break
         if ply >= 8 and rng.random() < args.sample:
@@ -213,14 +156,14 @@ def playout(task):
                         wanted.discard(kind)
                         if not wanted:
                             break
-        choices = engine.analyse(fen, "nodes %d" % args.play_nodes, multipv=6)
+        choices = analyse(engine, fen, "nodes %d" % args.play_nodes, multipv=6)
         if not choices or abs(choices[0][0]) > args.decided:
             break
         if rng.random() < args.blunders:
             move = rng.choice(choices[3:])[1] if len(choices) > 3 else rng.choice(legal)
         else:
             move = rng.choice(choices[:3])[1]
-        fen, _ = engine.after(fen, move)
+        fen, _ = after(engine, fen, move)
         last_move = move
     engine.close()
     return kept
@@ -247,7 +190,7 @@ def main():
                         help="keep every position a playout gives, not one of each kind")
     parser.add_argument("--games", type=int, default=2000, help="most playouts to run")
     parser.add_argument("--workers", type=int, default=max(1, multiprocessing.cpu_count() - 1))
-    parser.add_argument("--stockfish", default=STOCKFISH)
+    parser.add_argument("--stockfish", default=find_program("stockfish"))
     args = parser.parse_args()
 
     bm, plain, am, seen = [], [], [], set()

@@ -17,86 +17,17 @@ in parallel, one engine process per worker.
 import argparse
 import multiprocessing
 import random
-import subprocess
 import sys
 
-from chess_text import board_of, to_san
-
-STOCKFISH = "/usr/games/stockfish"
-
-
-class Engine:
-    """One stockfish process spoken to over UCI."""
-
-    def __init__(self, path):
-        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     universal_newlines=True, bufsize=1)
-        self.name = "Stockfish"
-        for line in self.ask("uci", "uciok"):
-            if line.startswith("id name "):
-                self.name = line[len("id name "):]
-        self.send("setoption name Threads value 1")
-        self.send("setoption name Hash value 16")
-        self.ask("isready", "readyok")
-
-    def send(self, command):
-        self.proc.stdin.write(command + "\n")
-
-    def ask(self, command, last):
-        """Sends command and returns the reply lines up to the one starting with last."""
-        self.send(command)
-        lines = []
-        while True:
-            line = self.proc.stdout.readline()
-            if not line:
-                raise RuntimeError("stockfish ended unexpectedly")
-            line = line.rstrip("\n")
-            lines.append(line)
-            if line.startswith(last):
-                return lines
-
-    def state(self, moves):
-        """FEN, whether the side to move is in check, and its legal moves."""
-        self.send(position_command(moves))
-        fen, in_check = "", False
-        for line in self.ask("d", "Checkers:"):
-            if line.startswith("Fen: "):
-                fen = line[5:]
-            elif line.startswith("Checkers:"):
-                in_check = line[len("Checkers:"):].strip() != ""
-        legal = [line.split(":")[0] for line in self.ask("go perft 1", "Nodes searched")
-                 if ":" in line and not line.startswith("Nodes")]
-        return fen, in_check, legal
-
-    def search(self, moves, nodes, multipv):
-        """(move, score for the side to move in centipawns) per line, best first."""
-        self.send("setoption name MultiPV value %d" % multipv)
-        self.send(position_command(moves))
-        best = {}
-        for line in self.ask("go nodes %d" % nodes, "bestmove"):
-            words = line.split()
-            if not words or words[0] != "info" or "pv" not in words or "score" not in words:
-                continue
-            k = int(words[words.index("multipv") + 1]) if "multipv" in words else 1
-            kind, value = words[words.index("score") + 1:words.index("score") + 3]
-            value = int(value)
-            score = value if kind == "cp" else (100000 - abs(value)) * (1 if value > 0 else -1)
-            best[k] = (words[words.index("pv") + 1], score)
-        return [best[k] for k in sorted(best)]
-
-    def close(self):
-        self.send("quit")
-        self.proc.wait()
+from chess_text import bare_material, board_of, to_san
+from stockfish_uci import Stockfish, position_command
 
 
-def position_command(moves):
-    return "position startpos" + (" moves " + " ".join(moves) if moves else "")
-
-
-def bare_material(board):
-    """Neither side can mate: kings alone, or one minor piece beside them."""
-    others = [p for p in board.values() if p.upper() != "K"]
-    return not others or (len(others) == 1 and others[0].upper() in "NB")
+def search(engine, moves, nodes, multipv):
+    """(move, score for the side to move in centipawns) per line, best first."""
+    lines = engine.search(position_command(moves), "go nodes %d" % nodes, multipv)
+    return [(move, value if kind == "cp" else (100000 - abs(value)) * (1 if value > 0 else -1))
+            for move, kind, value in lines]
 
 
 def play_game(args):
@@ -104,13 +35,13 @@ def play_game(args):
     rng = random.Random(seed * 100003 + index)
     nodes = rng.randint(*node_range)
     opening = rng.randint(random_plies[0], random_plies[1])
-    engine = Engine(STOCKFISH)
+    engine = Stockfish()
     engine.send("ucinewgame")
     moves, sans, seen = [], [], {}
     white_scores = []
     result, termination = None, "normal"
     while True:
-        fen, in_check, legal = engine.state(moves)
+        fen, _, in_check, legal = engine.look(position_command(moves))
         if sans and in_check:
             sans[-1] += "#" if not legal else "+"
         board = board_of(fen)
@@ -131,10 +62,10 @@ def play_game(args):
             termination = "adjudication"
             break
         if len(moves) < opening:
-            lines = engine.search(moves, max(8000, nodes), 3)
+            lines = search(engine, moves, max(8000, nodes), 3)
             move, score = rng.choice([line for line in lines if line[1] >= lines[0][1] - 30])
         else:
-            move, score = engine.search(moves, nodes, 1)[0]
+            move, score = search(engine, moves, nodes, 1)[0]
         white_scores.append(score if fields[1] == "w" else -score)
         sans.append(to_san(board, move, legal))
         moves.append(move)

@@ -30,8 +30,10 @@ import tempfile
 import threading
 import time
 
+from chess_text import bare_material, board_of
+from stockfish_uci import Stockfish, find_program, position_command
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-TOOL_PATH = os.environ.get("PATH", "") + os.pathsep + "/usr/games"  # Debian puts the engines there
 REPLY_GRACE_S = 10.0  # beyond its own clock, how long a silent engine may take before it counts as hung
 
 
@@ -213,50 +215,6 @@ class UciPlayer:
         pass
 
 
-class Referee:
-    """stockfish tells the legal moves, the check state, the FEN and a position key."""
-
-    def __init__(self):
-        self.engine = Engine([shutil.which("stockfish", path=TOOL_PATH)], None)
-        self.engine.send("uci")
-        if self.engine.expect(lambda l: l == "uciok", 10) is None:
-            sys.exit("stockfish did not start; the referee needs Debian's stockfish")
-
-    def look(self, moves):
-        self.engine.send("position startpos" + (" moves " + " ".join(moves) if moves else ""))
-        self.engine.send("d")
-        fen = key = None
-        while True:
-            line = self.engine.expect(lambda l: True, 10)
-            if line is None:
-                raise RuntimeError("the stockfish referee stopped answering")
-            if line.startswith("Fen: "):
-                fen = line[5:].strip()
-            elif line.startswith("Key: "):
-                key = line[5:].strip()
-            elif line.startswith("Checkers:"):
-                checked = bool(line[9:].strip())
-                break
-        self.engine.send("go perft 1")
-        legal = []
-        while True:
-            line = self.engine.expect(lambda l: True, 30)
-            if line is None:
-                raise RuntimeError("the stockfish referee stopped answering")
-            if line.startswith("Nodes searched"):
-                break
-            m = re.match(r"^([a-h][1-8][a-h][1-8][qrbn]?): \d+$", line)
-            if m:
-                legal.append(m.group(1))
-        return fen, key, checked, legal
-
-
-def insufficient(fen):
-    """Bare kings, or one minor piece against a bare king."""
-    pieces = [c for c in fen.split()[0] if c.isalpha() and c not in "Kk"]
-    return not pieces or (len(pieces) == 1 and pieces[0] in "NBnb")
-
-
 class Seat:
     """One engine of a worker, restarted after a crash or a hang."""
 
@@ -298,7 +256,7 @@ def play_game(white, black, referee, base_ms, inc_ms, max_plies):
     moves, keys = [], {}
     result = reason = None
     while result is None:
-        fen, key, checked, legal = referee.look(moves)
+        fen, key, checked, legal = referee.look(position_command(moves))
         side = len(moves) % 2
         keys[key] = keys.get(key, 0) + 1
         if not legal:
@@ -310,7 +268,7 @@ def play_game(white, black, referee, base_ms, inc_ms, max_plies):
         if keys[key] >= 3:
             result, reason = "1/2-1/2", "threefold repetition"
             break
-        if insufficient(fen):
+        if bare_material(board_of(fen)):
             result, reason = "1/2-1/2", "insufficient material"
             break
         if len(moves) >= max_plies:
@@ -366,9 +324,9 @@ def play_game(white, black, referee, base_ms, inc_ms, max_plies):
 def run_games(args):
     fendo = [os.path.abspath(args.fendo)]
     label = os.path.basename(args.fendo)
-    if shutil.which("stockfish", path=TOOL_PATH) is None:
+    if find_program("stockfish") is None:
         sys.exit("the referee needs Debian's stockfish")
-    fairymax = shutil.which("fairymax", path=TOOL_PATH)
+    fairymax = find_program("fairymax")
     if args.opponent == "fairymax" and fairymax is None:
         sys.exit("fairymax is not installed (Debian package fairymax)")
     log = open(args.log, "w")
@@ -389,7 +347,7 @@ def run_games(args):
             theirs = Seat(XboardPlayer, fendo, work, f"{label}/xboard#{k}b")
         else:
             theirs = Seat(XboardPlayer, [fairymax], work, f"fairymax#{k}")
-        referee = Referee()
+        referee = Stockfish()  # lists the legal moves and sees the game's end
         with lock:
             all_seats.extend([ours, theirs])
         while True:
@@ -414,7 +372,7 @@ def run_games(args):
         for seat in (ours, theirs):
             seat.note_memory()
             seat.exit_code = seat.player.engine.close()
-        referee.engine.close()
+        referee.close()
         shutil.rmtree(work, ignore_errors=True)
 
     started = time.monotonic()
