@@ -12,14 +12,14 @@
 
 OpeningBook Book;
 
+int BookNodeCount() { return int(Book.counts.size()); }
+
 namespace {
 
 struct Candidate {
   Move move;
   int32_t count;
 };
-
-int NodeCount() { return int(Book.counts.size()); }
 
 }  // namespace
 
@@ -52,7 +52,7 @@ void InitBook() {
     AddBookLine(piece);
   }
   std::fclose(file);
-  Out("book.txt: %d nodes\n", NodeCount());
+  Out("book.txt: %d nodes\n", BookNodeCount());
 }
 
 bool LoadBook(const char* name) {
@@ -71,7 +71,7 @@ bool LoadBook(const char* name) {
     AddBookCount(key, int32_t(bits));
   }
   std::fclose(file);
-  Out("%s: %d nodes\n", name, NodeCount());
+  Out("%s: %d nodes\n", name, BookNodeCount());
   return true;
 }
 

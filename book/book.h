@@ -19,6 +19,8 @@ extern OpeningBook Book;
 
 constexpr int BookRecordSize = 12;
 
+int BookNodeCount();  // positions in the book
+
 void InitBook();   // book.bin, else the games of book.txt
 void ClearBook();  // only the initial position, count 1
 bool LoadBook(const char* name);  // adds the file's counts to the book

@@ -14,8 +14,6 @@ namespace {
 
 enum class Counted { Both, WhiteOnly, BlackOnly };
 
-int NodeCount() { return int(Book.counts.size()); }
-
 // A new game starts at "1." (also "1.e4") or at a lone "1"; "1-0" is a result.
 bool StartsGame(const std::string& word) {
   return word == "1" || (word.size() >= 2 && word[0] == '1' && word[1] == '.');
@@ -68,7 +66,7 @@ void ImportGames(const char* arguments) {
       if (StartsGame(word)) {
         scratch = initial;
         if (games < INT32_MAX) ++games;
-        OutTerminalOnly("Games: %d, nodes: %d\r", games, NodeCount());
+        OutTerminalOnly("Games: %d, nodes: %d\r", games, BookNodeCount());
       }
       if (scratch.ply >= maxPly) continue;
       const size_t dot = word.find('.');
@@ -84,7 +82,7 @@ void ImportGames(const char* arguments) {
   }
 
   Book.counts.emplace(initial.CombinedKey(), 1);  // an existing count stays
-  OutTerminalOnly("Games: %d, nodes: %d\n", games, NodeCount());
+  OutTerminalOnly("Games: %d, nodes: %d\n", games, BookNodeCount());
   std::fclose(file);
 }
 

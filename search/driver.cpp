@@ -19,11 +19,11 @@ RootLine rootLines[RootLineCount];
 int32_t iterationDepth;
 int32_t elapsedMsOverride = -1;
 
+void CopyLine(std::vector<Move>& to, const Line& from) { to.assign(from.moves, from.moves + from.length); }
+
 namespace {
 
 std::chrono::steady_clock::time_point startMark;
-
-void CopyLine(std::vector<Move>& to, const Line& from) { to.assign(from.moves, from.moves + from.length); }
 
 // The first legal move, or 0 when there is none.
 Move FirstLegalMove(Position& pos, const MoveList& list) {

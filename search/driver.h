@@ -18,6 +18,9 @@ extern std::vector<Move> bestLine;
 extern RootLine rootLines[RootLineCount];
 extern int32_t iterationDepth;
 
+struct Line;
+void CopyLine(std::vector<Move>& to, const Line& from);  // to gets the moves of from
+
 void StartClock();
 // Every search starts so: its EngineState, stopFlag cleared, nodes 0, the clock started.
 void BeginSearch(int32_t state);

@@ -19,8 +19,6 @@ namespace {
 
 constexpr int EpdLineSize = 256;  // a line is read 255 characters at a time
 
-void CopyLine(std::vector<Move>& to, const Line& from) { to.assign(from.moves, from.moves + from.length); }
-
 double HardSeconds() { return Limits.hardMs / 1000.0; }
 
 }  // namespace

@@ -27,9 +27,6 @@ inline int StaticScore(const Position& pos, int alpha, int beta) {
   return std::clamp(Evaluate(pos, alpha, beta), -MateThreshold, MateThreshold);
 }
 
-// Set by a horizon node that hands its count on to the quiescence node below.
-bool countHandedOn = false;
-
 // Steps shared by every node; true when the node is at the ply cap.
 inline bool Housekeeping(int ply) {
   pv[ply].length = 0;
@@ -39,10 +36,7 @@ inline bool Housekeeping(int ply) {
     if ((Limits.hardMs != 0 && ElapsedMs() >= Limits.hardMs) || (Limits.nodeLimit != 0 && nodes >= Limits.nodeLimit))
       stopFlag = StopAndPlay;
   }
-  // A handed-on count has been polled once already; a second read there would
-  // take a second line, which a search that is stopping drops.
-  if ((nodes & 8191) == 0 && !countHandedOn) PollInput();
-  countHandedOn = false;
+  if ((nodes & 8191) == 0) PollInput();
   return ply >= MaxPly;
 }
 
@@ -58,6 +52,9 @@ bool IsRepetition(const Position& pos) {
   }
   return count >= 2;
 }
+
+// QSearch after its housekeeping.
+int QuiescenceBody(int alpha, int beta, int ply, int qply);
 
 }  // namespace
 
@@ -92,9 +89,9 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull) {
 
   // 6. Horizon
   if (depth <= 0 && !inCheck) {
-    --nodes;  // the quiescence node counts itself
-    countHandedOn = true;
-    return QSearch(alpha, beta, ply, 0);
+    // The node goes on as the quiescence search's first: counted, and polled for
+    // input, once (a second poll at the same count would read a second line).
+    return QuiescenceBody(alpha, beta, ply, 0);
   }
 
   // 7. Razoring, static null move and null move
@@ -173,8 +170,14 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull) {
 }
 
 int QSearch(int alpha, int beta, int ply, int qply) {
-  Position& pos = searchPos;
   if (Housekeeping(ply)) return 0;
+  return QuiescenceBody(alpha, beta, ply, qply);
+}
+
+namespace {
+
+int QuiescenceBody(int alpha, int beta, int ply, int qply) {
+  Position& pos = searchPos;
 
   const bool inCheck = pos.InCheck();
   if (!inCheck) {
@@ -216,3 +219,5 @@ int QSearch(int alpha, int beta, int ply, int qply) {
   if (inCheck && legal == 0) return ply - MateScore;
   return alpha;
 }
+
+}  // namespace

@@ -62,8 +62,8 @@ std::string Repeated(const std::string& line, int times) {
   return text;
 }
 
-// A horizon node hands its count to the quiescence node below it, so a count
-// can come round twice; each count may read one line, never two.
+// A horizon node goes on as a quiescence node under the same count; each count
+// may read one line, never two.
 TEST_F(PollTest, EachCountReadsAtMostOneLine) {
   PipedInput input(Repeated("isready\n", 1500));
   SetLimits(0, 8, 0, 0, 0);
