@@ -58,6 +58,10 @@ constexpr Piece KindOf(Piece p) { return p & 14; }
 constexpr int FileOf(Square s) { return s & 7; }
 constexpr int RowOf(Square s) { return s >> 3; }
 constexpr Square MirrorSquare(Square s) { return s ^ 56; }
+// The square as the side c sees it: White's own, Black's mirrored, so one
+// White-oriented table or rank test serves both colours.
+constexpr Square RelativeSquare(Color c, Square s) { return c == White ? s : MirrorSquare(s); }
+constexpr int RelativeRow(Color c, int row) { return c == White ? row : 7 - row; }
 
 // Scores are centipawns from the side to move's point of view.
 constexpr int MateScore = 32767;

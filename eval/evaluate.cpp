@@ -6,8 +6,8 @@ EvalWeightSet EvalWeights;
 
 namespace {
 
-// Grids as seen from White, first row the 8th rank; Black reads mirror(s) and
-// subtracts.
+// Grids as seen from White, first row the 8th rank; Black reads them through
+// RelativeSquare and its share is subtracted.
 constexpr int32_t KnightPsq[64] = {
     -12, -8, -4,  0,  0, -4, -8, -12,
      -8, -4,  0,  4,  4,  0, -4,  -8,
@@ -53,145 +53,176 @@ constexpr int32_t KingPsqMiddlegame[64] = {
     -10,   0,   0, -20,  -5, -20,   0, -10,
 };
 
-// King shelter per file, indexed by the rearmost-pawn row as White sees it
-// (Black reads 7 - row). Own pawns: 0 means none. Enemy pawns: 7 means none.
+// King shelter per file, indexed by the rearmost-pawn row as the king's side
+// sees it (see ViewedRear). Own pawns: 0 means none. Enemy pawns: 7 means none.
 constexpr int32_t ShelterOwn[8] = {-24, -16, -16, -16, -16, -8, 0, -16};
 constexpr int32_t ShelterEnemy[8] = {0, 0, 0, 0, -4, -8, 0, -16};
 
-constexpr Square A7 = 8, H7 = 15, B6 = 17, G6 = 22, B3 = 41, G3 = 46, A2 = 48, H2 = 55;
+// White's squares; the other side reads them through RelativeSquare.
+constexpr Square A7 = 8, H7 = 15, B6 = 17, G6 = 22;
+
+// Weights and margins, in centipawns unless said otherwise.
+// Two bishops cover both square colours, which one bishop never can.
+constexpr int32_t BishopPairBonus = 20;
+// Per rank a passed pawn has advanced beyond its start: nearer promotion, harder to stop.
+constexpr int32_t PassedRankBonus = 16;
+// Per rank still to go for a pawn the bare king cannot catch: large enough that
+// the search sees the queen coming.
+constexpr int32_t UnstoppableRankBonus = 64;
+// Two passed pawns side by side on the 6th or 7th rank: one of them promotes.
+constexpr int32_t ConnectedAdvancedBonus = 128;
+// A bishop on a7/h7 boxed in by a pawn on b6/g6 is nearly lost.
+constexpr int32_t TrappedBishopPenalty = 64;
+// A rook or queen on the 7th while the enemy king is held on its back two ranks.
+constexpr int32_t RookOnSeventhBonus = 16;
+constexpr int32_t QueenOnSeventhBonus = 8;
+// A rook on a file without own pawns: more on one without any pawns.
+constexpr int32_t RookOpenFileBonus = 8;
+constexpr int32_t RookHalfOpenFileBonus = 4;
+// Mobility per reachable square, by piece: a square means more to a short-range piece.
+constexpr int32_t KnightMobility = 3, BishopMobility = 4, RookMobility = 2;
+// King safety counts in proportion to the attacker's units: in full against a
+// whole army (queen 10, two rooks 10, four minors 12).
+constexpr int32_t KingSafetyScale = 32;
 
 // Units below which the other side's king counts as an endgame king.
 constexpr int32_t KingSafetyUnits = 10;
+// Without pawns, a side with less than a rook's worth of material cannot mate.
+constexpr int32_t MatingMaterial = PieceValue[WhiteRook];
+constexpr int32_t MatingUnits = PieceUnits[WhiteRook];
+
+// A rearmost-pawn row of the pawn entry as side c sees it, so that for both
+// colours 0 means no own pawn on the file and 7 no enemy pawn.
+inline int32_t ViewedRear(Color c, const PawnHashEntry& pawns, Color owner, int fileIndex) {
+  return RelativeRow(c, pawns.rearmost[owner][fileIndex]);
+}
 
 int32_t MaterialGroup(const Position& pos) {
   int32_t m = pos.material[White] - pos.material[Black];
-  if (pos.pieceCount[WhiteBishop] == 2) m += 20;
-  if (pos.pieceCount[BlackBishop] == 2) m -= 20;
+  if (pos.pieceCount[WhiteBishop] == 2) m += BishopPairBonus;
+  if (pos.pieceCount[BlackBishop] == 2) m -= BishopPairBonus;
   return m;
 }
 
 bool DeadDrawn(const Position& pos) {
   if (pos.pieceCount[WhitePawn] || pos.pieceCount[BlackPawn]) return false;
   const int32_t w = pos.material[White], b = pos.material[Black];
-  return (w == 0 && b < 600) || (b == 0 && w < 600);
+  return (w == 0 && b < MatingMaterial) || (b == 0 && w < MatingMaterial);
 }
 
 // Bits f and f + 1 both set count one neighbouring pair.
 int32_t NeighbourPairs(uint32_t files) { return CountBits(Bitboard(files & (files >> 1))); }
 
-inline void ComputeTerms(const Position& pos, const PawnHashEntry& pawns, EvalTerms& t) {
-  const Bitboard occupancy = pos.Occupancy();
-  const int32_t* const whiteRear = pawns.rearmost[White];
-  const int32_t* const blackRear = pawns.rearmost[Black];
-  const Square whiteKing = pos.kingSquare[White], blackKing = pos.kingSquare[Black];
+// One side's share of the terms, from that side's point of view.
+struct SideTerms {
   int32_t psq = 0, mobility = 0, passed = 0;
-  int32_t safety[2] = {0, 0};
+  int32_t safety = 0;  // the own king's safety, higher is safer
+};
 
-  // Kings: a table for the endgame king, else a shelter over three files.
-  if (pos.pieceUnits[Black] < KingSafetyUnits) {
-    psq += KingPsqEndgame[whiteKing];
+// The own king: a table for the endgame king, else a shelter over three files;
+// in both cases each enemy queen near it costs safety.
+template <Color Us>
+void KingTerms(const Position& pos, const PawnHashEntry& pawns, SideTerms& t) {
+  constexpr Color Them = Us ^ 1;
+  const Square king = pos.kingSquare[Us];
+  if (pos.pieceUnits[Them] < KingSafetyUnits) {
+    t.psq += KingPsqEndgame[RelativeSquare(Us, king)];
   } else {
-    safety[White] = KingPsqMiddlegame[whiteKing];
-    for (int i = FileOf(whiteKing); i <= FileOf(whiteKing) + 2; ++i)
-      safety[White] += ShelterOwn[whiteRear[i]] + ShelterEnemy[blackRear[i]];
+    t.safety = KingPsqMiddlegame[RelativeSquare(Us, king)];
+    for (int i = FileOf(king); i <= FileOf(king) + 2; ++i)
+      t.safety += ShelterOwn[ViewedRear(Us, pawns, Us, i)] + ShelterEnemy[ViewedRear(Us, pawns, Them, i)];
   }
-  if (pos.pieceUnits[White] < KingSafetyUnits) {
-    psq -= KingPsqEndgame[MirrorSquare(blackKing)];
-  } else {
-    safety[Black] = KingPsqMiddlegame[MirrorSquare(blackKing)];
-    for (int i = FileOf(blackKing); i <= FileOf(blackKing) + 2; ++i)
-      safety[Black] += ShelterOwn[7 - blackRear[i]] + ShelterEnemy[7 - whiteRear[i]];
-  }
+  for (Bitboard b = pos.pieces[Queen | Them]; b;) t.safety += Distance[PopLowest(b)][king] - 7;
+}
 
-  // Pawn mobility: free squares ahead and captures, each square once.
-  const Bitboard whitePawns = pos.pieces[WhitePawn], blackPawns = pos.pieces[BlackPawn];
-  mobility += CountBits(((whitePawns << 8) & ~occupancy) | (pawns.pawnAttacks[White] & pos.occupied[Black]));
-  mobility -= CountBits(((blackPawns >> 8) & ~occupancy) | (pawns.pawnAttacks[Black] & pos.occupied[White]));
+template <Color Us>
+void PawnTerms(const Position& pos, const PawnHashEntry& pawns, Bitboard occupancy, SideTerms& t) {
+  constexpr Color Them = Us ^ 1;
+  const Bitboard own = pos.pieces[Pawn | Us];
+
+  // Mobility: free squares ahead and captures, each square once.
+  const Bitboard ahead = Us == White ? own << 8 : own >> 8;
+  t.mobility += CountBits((ahead & ~occupancy) | (pawns.pawnAttacks[Us] & pos.occupied[Them]));
 
   // Passed pawns; with only pawns left, a pawn outside the enemy king's square
   // cannot be caught.
   uint32_t advancedFiles = 0;
-  for (Bitboard b = pawns.passed & whitePawns; b;) {
+  for (Bitboard b = pawns.passed & own; b;) {
     const Square s = PopLowest(b);
-    const int rank = 8 - RowOf(s);
-    passed += 16 * (rank - 1);
-    if (pos.pieceUnits[Black] == 0) {
-      // A pawn set up on the 1st rank has no square behind it; it keeps its own.
-      const Square s2 = pos.side == Black && s < 56 ? s + 8 : s;
-      if (!(PawnSquare[s2][White] & SquareBit[blackKing])) passed += 64 * (8 - RowOf(s2) - 1);
+    const int rank = 8 - RowOf(RelativeSquare(Us, s));
+    t.passed += PassedRankBonus * (rank - 1);
+    if (pos.pieceUnits[Them] == 0) {
+      // The square is drawn from one step back when the enemy king moves first;
+      // a pawn set up on its 1st rank has no square behind it and keeps its own.
+      const Square back = Us == White ? s + 8 : s - 8;
+      const Square s2 = pos.side == Them && rank > 1 ? back : s;
+      if (!(PawnSquare[s2][Us] & SquareBit[pos.kingSquare[Them]]))
+        t.passed += UnstoppableRankBonus * (7 - RowOf(RelativeSquare(Us, s2)));
     }
     if (rank == 6 || rank == 7) advancedFiles |= 1u << FileOf(s);
   }
-  passed += 128 * NeighbourPairs(advancedFiles);
-  advancedFiles = 0;
-  for (Bitboard b = pawns.passed & blackPawns; b;) {
-    const Square s = PopLowest(b);
-    passed -= 16 * RowOf(s);
-    if (pos.pieceUnits[White] == 0) {
-      // A pawn set up on the 8th rank has no square behind it; it keeps its own.
-      const Square s2 = pos.side == White && s >= 8 ? s - 8 : s;
-      if (!(PawnSquare[s2][Black] & SquareBit[whiteKing])) passed -= 64 * RowOf(s2);
-    }
-    if (RowOf(s) == 5 || RowOf(s) == 6) advancedFiles |= 1u << FileOf(s);
-  }
-  passed -= 128 * NeighbourPairs(advancedFiles);
+  t.passed += ConnectedAdvancedBonus * NeighbourPairs(advancedFiles);
+}
 
-  // Pieces.
-  for (Bitboard b = pos.pieces[WhiteKnight]; b;) {
+template <Color Us>
+void PieceTerms(const Position& pos, const PawnHashEntry& pawns, Bitboard occupancy, SideTerms& t) {
+  constexpr Color Them = Us ^ 1;
+  const int theirKingRow = RelativeRow(Us, RowOf(pos.kingSquare[Them]));
+
+  for (Bitboard b = pos.pieces[Knight | Us]; b;) {
     const Square s = PopLowest(b);
-    psq += KnightPsq[s];
-    mobility += 3 * CountBits(KnightAttacks[s]);
+    t.psq += KnightPsq[RelativeSquare(Us, s)];
+    t.mobility += KnightMobility * CountBits(KnightAttacks[s]);
   }
-  for (Bitboard b = pos.pieces[BlackKnight]; b;) {
+  for (Bitboard b = pos.pieces[Bishop | Us]; b;) {
     const Square s = PopLowest(b);
-    psq -= KnightPsq[MirrorSquare(s)];
-    mobility -= 3 * CountBits(KnightAttacks[s]);
+    t.psq += BishopPsq[RelativeSquare(Us, s)];
+    t.mobility += BishopMobility * CountBits(BishopAttacks(s, occupancy));
+    const Square r = RelativeSquare(Us, s);
+    const Piece theirPawn = Pawn | Them;
+    if ((r == A7 && pos.board[RelativeSquare(Us, B6)] == theirPawn) ||
+        (r == H7 && pos.board[RelativeSquare(Us, G6)] == theirPawn)) {
+      // White's trapped bishop is booked under mobility, Black's under
+      // placement: the two agree only while those weights are equal.
+      (Us == White ? t.mobility : t.psq) -= TrappedBishopPenalty;
+    }
   }
-  for (Bitboard b = pos.pieces[WhiteBishop]; b;) {
+  for (Bitboard b = pos.pieces[Rook | Us]; b;) {
     const Square s = PopLowest(b);
-    psq += BishopPsq[s];
-    mobility += 4 * CountBits(BishopAttacks(s, occupancy));
-    if ((s == A7 && pos.board[B6] == BlackPawn) || (s == H7 && pos.board[G6] == BlackPawn)) mobility -= 64;
+    const int fileIndex = FileOf(s) + 1;
+    if (RelativeRow(Us, RowOf(s)) == 1 && theirKingRow <= 1) t.psq += RookOnSeventhBonus;
+    if (ViewedRear(Us, pawns, Us, fileIndex) == 0)
+      t.psq += ViewedRear(Us, pawns, Them, fileIndex) == 7 ? RookOpenFileBonus : RookHalfOpenFileBonus;
+    t.mobility += RookMobility * CountBits(RookAttacks(s, occupancy));
   }
-  for (Bitboard b = pos.pieces[BlackBishop]; b;) {
+  for (Bitboard b = pos.pieces[Queen | Us]; b;) {
     const Square s = PopLowest(b);
-    psq -= BishopPsq[MirrorSquare(s)];
-    mobility -= 4 * CountBits(BishopAttacks(s, occupancy));
-    // Booked under placement, unlike White's: the two agree only while the
-    // mobility and placement weights are equal.
-    if ((s == A2 && pos.board[B3] == WhitePawn) || (s == H2 && pos.board[G3] == WhitePawn)) psq += 64;
+    if (RelativeRow(Us, RowOf(s)) == 1 && theirKingRow <= 1) t.psq += QueenOnSeventhBonus;
   }
-  for (Bitboard b = pos.pieces[WhiteRook]; b;) {
-    const Square s = PopLowest(b);
-    if (RowOf(s) == 1 && RowOf(blackKing) <= 1) psq += 16;
-    if (whiteRear[FileOf(s) + 1] == 0) psq += blackRear[FileOf(s) + 1] == 7 ? 8 : 4;
-    mobility += 2 * CountBits(RookAttacks(s, occupancy));
-  }
-  for (Bitboard b = pos.pieces[BlackRook]; b;) {
-    const Square s = PopLowest(b);
-    if (RowOf(s) == 6 && RowOf(whiteKing) >= 6) psq -= 16;
-    if (blackRear[FileOf(s) + 1] == 7) psq -= whiteRear[FileOf(s) + 1] == 0 ? 8 : 4;
-    mobility -= 2 * CountBits(RookAttacks(s, occupancy));
-  }
-  for (Bitboard b = pos.pieces[WhiteQueen]; b;) {
-    const Square s = PopLowest(b);
-    if (RowOf(s) == 1 && RowOf(blackKing) <= 1) psq += 8;
-    safety[Black] += Distance[s][blackKing] - 7;
-  }
-  for (Bitboard b = pos.pieces[BlackQueen]; b;) {
-    const Square s = PopLowest(b);
-    if (RowOf(s) == 6 && RowOf(whiteKing) >= 6) psq -= 8;
-    safety[White] += Distance[s][whiteKing] - 7;
-  }
+}
+
+template <Color Us>
+SideTerms TermsFor(const Position& pos, const PawnHashEntry& pawns, Bitboard occupancy) {
+  SideTerms t;
+  KingTerms<Us>(pos, pawns, t);
+  PawnTerms<Us>(pos, pawns, occupancy, t);
+  PieceTerms<Us>(pos, pawns, occupancy, t);
+  return t;
+}
+
+inline void ComputeTerms(const Position& pos, const PawnHashEntry& pawns, EvalTerms& t) {
+  const Bitboard occupancy = pos.Occupancy();
+  const SideTerms white = TermsFor<White>(pos, pawns, occupancy);
+  const SideTerms black = TermsFor<Black>(pos, pawns, occupancy);
 
   t.material = MaterialGroup(pos);
-  t.psq = psq;
-  t.mobility = mobility;
-  t.kingSafety[White] = safety[White];
-  t.kingSafety[Black] = safety[Black];
-  t.kingGroup = (pos.pieceUnits[Black] * safety[White] - pos.pieceUnits[White] * safety[Black]) / 32;
+  t.psq = white.psq - black.psq;
+  t.mobility = white.mobility - black.mobility;
+  t.kingSafety[White] = white.safety;
+  t.kingSafety[Black] = black.safety;
+  t.kingGroup = (pos.pieceUnits[Black] * white.safety - pos.pieceUnits[White] * black.safety) / KingSafetyScale;
   t.pawns = pawns.score;
-  t.passedPawns = passed;
+  t.passedPawns = white.passed - black.passed;
 }
 
 }  // namespace
@@ -225,8 +256,8 @@ int Evaluate(const Position& pos, int alpha, int beta) {
   int32_t score = int32_t(uint32_t(uint64_t(total))) / 100;
 
   // 5. A side without pawns and with less than a rook cannot win
-  if (!pos.pieceCount[WhitePawn] && pos.pieceUnits[White] < 5 && score > 0) score = 0;
-  if (!pos.pieceCount[BlackPawn] && pos.pieceUnits[Black] < 5 && score <= 0) score = 0;
+  if (!pos.pieceCount[WhitePawn] && pos.pieceUnits[White] < MatingUnits && score > 0) score = 0;
+  if (!pos.pieceCount[BlackPawn] && pos.pieceUnits[Black] < MatingUnits && score <= 0) score = 0;
 
   return (pos.side == White ? score : -score) + TempoBonus;
 }

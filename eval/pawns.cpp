@@ -5,7 +5,8 @@ int64_t pawnHashEntries = 0;
 
 namespace {
 
-// Grid as seen from White, first row the 8th rank; Black reads mirror(s).
+// Grid as seen from White, first row the 8th rank; Black reads it through
+// RelativeSquare.
 constexpr int32_t PawnPsq[64] = {
     0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0,
@@ -39,57 +40,69 @@ constexpr FrontSpans MakeFrontSpans() {
 
 constexpr FrontSpans FrontSpan = MakeFrontSpans();
 
+// Structure penalties: a doubled pawn blocks its twin, an isolated one has no
+// neighbour to guard it, a backward one is behind both neighbours' rearmost pawns.
+constexpr int32_t DoubledPenalty = 16;
+constexpr int32_t IsolatedPenalty = 8;
+constexpr int32_t BackwardPenalty = 4;
+
+// Rows as side c sees them, so "rearmost" is the largest for both colours and
+// a file without pawns of the side reads 0.
+template <Color Us>
+int32_t ViewedRear(const int32_t* rear, int fileIndex) {
+  return RelativeRow(Us, rear[fileIndex]);
+}
+
+// Placement, rearmost rows, attacks and passers of one side's pawns; returns
+// that side's placement score.
+template <Color Us>
+int32_t ScanPawns(const Position& pos, PawnHashEntry& entry) {
+  constexpr Color Them = Us ^ 1;
+  const Bitboard theirPawns = pos.pieces[Pawn | Them];
+  int32_t* const rear = entry.rearmost[Us];
+  int32_t score = 0;
+  for (Bitboard b = pos.pieces[Pawn | Us]; b;) {
+    const Square s = PopLowest(b);
+    entry.pawnAttacks[Us] |= PawnAttacks[s][Us];
+    score += PawnPsq[RelativeSquare(Us, s)];
+    int32_t& r = rear[FileOf(s) + 1];
+    if (RelativeRow(Us, RowOf(s)) > RelativeRow(Us, r)) r = RowOf(s);
+    if (!(FrontSpan.of[Us][s] & theirPawns)) entry.passed |= SquareBit[s];
+  }
+  return score;
+}
+
+// Doubled, isolated and backward pawns of one side, once the rearmost rows of
+// the side are known; returns the (negative) structure score of that side.
+template <Color Us>
+int32_t StructurePenalties(const Position& pos, const PawnHashEntry& entry) {
+  const int32_t* const rear = entry.rearmost[Us];
+  int32_t score = 0;
+  for (Bitboard b = pos.pieces[Pawn | Us]; b;) {
+    const Square s = PopLowest(b);
+    const int i = FileOf(s) + 1, r = RelativeRow(Us, RowOf(s));
+    if (r != ViewedRear<Us>(rear, i)) score -= DoubledPenalty;
+    if (ViewedRear<Us>(rear, i - 1) == 0 && ViewedRear<Us>(rear, i + 1) == 0)
+      score -= IsolatedPenalty;
+    else if (ViewedRear<Us>(rear, i - 1) < r && ViewedRear<Us>(rear, i + 1) < r)
+      score -= BackwardPenalty;
+  }
+  return score;
+}
+
 }  // namespace
 
 void EvaluatePawns(const Position& pos, PawnHashEntry& entry) {
-  const Bitboard whitePawns = pos.pieces[WhitePawn];
-  const Bitboard blackPawns = pos.pieces[BlackPawn];
-  int32_t* const whiteRear = entry.rearmost[White];
-  int32_t* const blackRear = entry.rearmost[Black];
-
   entry.key = pos.pawnHash;
   entry.passed = 0;
   entry.pawnAttacks[White] = entry.pawnAttacks[Black] = 0;
-  int32_t score = 0;
+  // No pawn on a file: row 0 for White and row 7 for Black, each side's own
+  // far edge, so the viewed row is 0 for both.
   for (int i = 0; i < 10; ++i) {
-    whiteRear[i] = 0;
-    blackRear[i] = 7;
+    entry.rearmost[White][i] = 0;
+    entry.rearmost[Black][i] = 7;
   }
-
-  for (Bitboard b = whitePawns; b;) {
-    const Square s = PopLowest(b);
-    entry.pawnAttacks[White] |= PawnAttacks[s][White];
-    score += PawnPsq[s];
-    int32_t& rear = whiteRear[FileOf(s) + 1];
-    if (RowOf(s) > rear) rear = RowOf(s);
-    if (!(FrontSpan.of[White][s] & blackPawns)) entry.passed |= SquareBit[s];
-  }
-  for (Bitboard b = blackPawns; b;) {
-    const Square s = PopLowest(b);
-    entry.pawnAttacks[Black] |= PawnAttacks[s][Black];
-    score -= PawnPsq[MirrorSquare(s)];
-    int32_t& rear = blackRear[FileOf(s) + 1];
-    if (RowOf(s) < rear) rear = RowOf(s);
-    if (!(FrontSpan.of[Black][s] & whitePawns)) entry.passed |= SquareBit[s];
-  }
-
-  for (Bitboard b = whitePawns; b;) {
-    const Square s = PopLowest(b);
-    const int i = FileOf(s) + 1, r = RowOf(s);
-    if (r != whiteRear[i]) score -= 16;
-    if (whiteRear[i - 1] == 0 && whiteRear[i + 1] == 0)
-      score -= 8;
-    else if (whiteRear[i - 1] < r && whiteRear[i + 1] < r)
-      score -= 4;
-  }
-  for (Bitboard b = blackPawns; b;) {
-    const Square s = PopLowest(b);
-    const int i = FileOf(s) + 1, r = RowOf(s);
-    if (r != blackRear[i]) score += 16;
-    if (blackRear[i - 1] == 7 && blackRear[i + 1] == 7)
-      score += 8;
-    else if (blackRear[i - 1] > r && blackRear[i + 1] > r)
-      score += 4;
-  }
+  int32_t score = ScanPawns<White>(pos, entry) - ScanPawns<Black>(pos, entry);
+  score += StructurePenalties<White>(pos, entry) - StructurePenalties<Black>(pos, entry);
   entry.score = score;
 }
