@@ -25,7 +25,7 @@ class ReportTest : public SearchTest {
 
 // --- xboard and console ------------------------------------------------------
 
-TEST_F(ReportTest, ThinkingLineOfTheSpecExample) {
+TEST_F(ReportTest, ThinkingLineHasDepthScoreTimeNodesAndNumberedMoves) {
   const Position pos = FromFen(InitialFEN);
   bestLine = LineOf(pos, {"e2e4", "e7e5"});
   nodes = 45678;
@@ -94,7 +94,7 @@ TEST_F(ReportTest, ThinkingLineUsesBestLineNotTheRootRecords) {
 
 // --- UCI -------------------------------------------------------------------------
 
-TEST_F(ReportTest, UciLinesOfTheSpecExample) {
+TEST_F(ReportTest, UciIterationPrintsTheLineAndThenTheTotals) {
   protocolMode = ProtocolMode::Uci;
   const Position pos = FromFen(InitialFEN);
   SetRecord(0, pos, {"e2e4", "e7e5"}, 23);
