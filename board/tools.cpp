@@ -48,8 +48,7 @@ void PerftRoot(const Position& game, int depth) {
     Out(" %s - ", MoveToText(m).c_str());
     Out("%" PRIu64 "\n", n);
     if (InputAvailable()) {
-      char line[LineBufferSize];
-      if (IsCommand(ReadInputLine(line), "exit", 2)) return;
+      if (IsCommand(ReadInputLine().c_str(), "exit", 2)) return;
     }
   }
   const clock_t t1 = std::clock();

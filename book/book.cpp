@@ -37,30 +37,9 @@ void ClearBook() {
   AddBookCount(Book.scratch.CombinedKey(), 1);
 }
 
-void InitBook() {
-  ClearBook();
-  if (LoadBook("book.bin")) return;
-  FILE* file = std::fopen("book.txt", "r");
-  if (!file) {
-    Out("book.txt not found\n");
-    return;
-  }
-  Out("reading book.txt...\n");
-  char piece[256];
-  while (std::fgets(piece, sizeof piece, file)) {
-    Book.scratch.SetInitial();
-    AddBookLine(piece);
-  }
-  std::fclose(file);
-  Out("book.txt: %d nodes\n", BookNodeCount());
-}
+namespace {
 
-bool LoadBook(const char* name) {
-  FILE* file = std::fopen(name, "rb");
-  if (!file) {
-    Out("can't open %s\n", name);
-    return false;
-  }
+void ReadBookRecords(FILE* file, const char* name) {
   unsigned char record[BookRecordSize];
   // A truncated last record is dropped.
   while (std::fread(record, 1, BookRecordSize, file) == size_t(BookRecordSize)) {
@@ -72,6 +51,41 @@ bool LoadBook(const char* name) {
   }
   std::fclose(file);
   Out("%s: %d nodes\n", name, BookNodeCount());
+}
+
+}  // namespace
+
+// The start-up messages avoid "not found", "No such file", "Error" and
+// "Illegal": interfaces take an early line holding one for a failed start.
+void InitBook() {
+  ClearBook();
+  if (FILE* bin = std::fopen("book.bin", "rb")) {
+    ReadBookRecords(bin, "book.bin");
+    return;
+  }
+  Out("no book.bin\n");
+  FILE* file = std::fopen("book.txt", "r");
+  if (!file) {
+    Out("no book.txt: playing without a book\n");
+    return;
+  }
+  Out("reading book.txt...\n");
+  std::string line;
+  while (ReadLine(file, line)) {
+    Book.scratch.SetInitial();
+    AddBookLine(line.c_str());
+  }
+  std::fclose(file);
+  Out("book.txt: %d nodes\n", BookNodeCount());
+}
+
+bool LoadBook(const char* name) {
+  FILE* file = std::fopen(name, "rb");
+  if (!file) {
+    Out("can't open %s\n", name);
+    return false;
+  }
+  ReadBookRecords(file, name);
   return true;
 }
 

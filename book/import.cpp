@@ -55,14 +55,14 @@ void ImportGames(const char* arguments) {
   initial.SetInitial();
   Position& scratch = Book.scratch;
   int32_t games = 0;
-  char piece[4096];  // a longer line is read as several
-  while (std::fgets(piece, sizeof piece, file)) {
-    size_t n = std::strlen(piece);
-    if (n < 2 || piece[0] == '[') continue;  // blank lines and tag pairs
+  std::string line, asRead;
+  while (ReadLine(file, line, &asRead)) {
+    // Blank lines and tag pairs; a lone "1" (two bytes with its line end) is a game start.
+    if (asRead.size() < 2 || line[0] == '[') continue;
     // Without its line end a lone "1" is a word of its own, in CRLF files too.
-    while (n > 0 && (piece[n - 1] == '\n' || piece[n - 1] == '\r')) piece[--n] = 0;
+    while (!line.empty() && line.back() == '\r') line.pop_back();
 
-    for (const std::string& word : SplitWords(piece)) {
+    for (const std::string& word : SplitWords(line.c_str())) {
       if (StartsGame(word)) {
         scratch = initial;
         if (games < INT32_MAX) ++games;

@@ -21,13 +21,10 @@ void SymmetryTestCommand(Position& game, const char* line) {
     return;
   }
   const Position saved = game;
-  // Longer lines arrive as several pieces, each taken as a line of its own.
-  char text[4096];
-  while (std::fgets(text, sizeof text, f)) {
-    const size_t len = std::strlen(text);
-    if (len && (text[len - 1] == '\n' || text[len - 1] == '\r')) text[len - 1] = 0;
-    Out("%s\n", text);
-    game.SetFEN(text);
+  std::string text;
+  while (ReadLine(f, text)) {
+    Out("%s\n", text.c_str());
+    game.SetFEN(text.c_str());
     const int e1 = Evaluate(game, -Infinity, Infinity);
     game.Mirror();
     const int e2 = Evaluate(game, -Infinity, Infinity);

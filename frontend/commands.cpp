@@ -108,20 +108,19 @@ void LoadCommand(const char* line) {
   }
   const int32_t n = words.size() > 2 ? ReadInt(words[2].c_str()) : 1;
   // The text stands for the line when none is read: n of 0 on an empty file.
-  char text[LineBufferSize];
-  std::snprintf(text, sizeof text, "%s", words[0].c_str());
+  std::string text = words[0], next;
   int32_t read = 0;
-  while (std::fgets(text, sizeof text, f))
+  while (ReadLine(f, next)) {
+    text = next;
     if (++read == n) break;
+  }
   std::fclose(f);
   if (read != n) {
     Out("Incorrect line number\n");
     return;
   }
-  size_t len = std::strlen(text);
-  if (len && (text[len - 1] == '\n' || text[len - 1] == '\r')) text[len - 1] = 0;
-  Out("%s\n\n", text);
-  game.SetFEN(text);
+  Out("%s\n\n", text.c_str());
+  game.SetFEN(text.c_str());
 }
 
 void MirrorCommand(const char*) { game.Mirror(); }
@@ -325,7 +324,6 @@ void RunLine(const char* line) {
 
 void CommandLoop() {
   Out("\n");
-  char line[LineBufferSize];
   for (;;) {
     if (!CommandQueue.empty()) {
       const std::string queued = CommandQueue.front();
@@ -335,6 +333,6 @@ void CommandLoop() {
     }
     if (protocolMode == ProtocolMode::Console)
       Out("%s(%d): ", game.side == White ? "White" : "Black", game.ply / 2 + 1);
-    RunLine(ReadInputLine(line));
+    RunLine(ReadInputLine().c_str());
   }
 }

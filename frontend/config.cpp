@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "board/words.h"
 
@@ -28,14 +29,12 @@ void ConfigFile::Load(const char* fileName) {
   count = 0;
   FILE* f = std::fopen(fileName, "r");
   if (!f) return;
-  char line[513];
-  while (std::fgets(line, sizeof line, f)) {
-    size_t len = std::strlen(line);
-    if (len && line[len - 1] == '\n') line[--len] = 0;
+  std::string line;
+  while (ReadLine(f, line)) {
     // Beyond the table's size further lines are ignored.
     if (count == 256) continue;
     ConfigEntry& e = entries[count];
-    const char* rest = NextWord(line, e.key);
+    const char* rest = NextWord(line.c_str(), e.key);
     if (!rest) continue;
     e.value[0] = 0;
     if (NextWord(rest, e.value)) ++count;

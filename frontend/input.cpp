@@ -6,8 +6,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
+#include "board/words.h"
 #include "frontend/output.h"
 
 namespace {
@@ -46,11 +46,9 @@ bool InputAvailable() {
   }
 }
 
-char* ReadInputLine(char* buffer) {
-  if (!std::fgets(buffer, LineBufferSize, stdin)) std::exit(0);
-  LogInput(buffer);
-  // Only a line feed is removed: a piece of an overlong line keeps its last character.
-  size_t len = std::strlen(buffer);
-  if (len && buffer[len - 1] == '\n') buffer[len - 1] = 0;
-  return buffer;
+std::string ReadInputLine() {
+  std::string line, asRead;
+  if (!ReadLine(stdin, line, &asRead)) std::exit(0);
+  LogInput(asRead);
+  return line;
 }

@@ -52,8 +52,8 @@ void Highlight(bool on) {
   if (!pipeFlag) std::fputs(on ? "\033[1m" : "\033[m", stdout);
 }
 
-void LogInput(const char* line) {
+void LogInput(const std::string& line) {
   if (!LogFile) return;
-  std::fputs(line, LogFile);
+  std::fwrite(line.data(), 1, line.size(), LogFile);
   std::fflush(LogFile);
 }

@@ -2,6 +2,7 @@
 // The one print routine: standard output plus a copy to the transcript.
 
 #include <cstdio>
+#include <string>
 
 extern FILE* LogFile;  // fendo.log when the settings ask for it, else null
 extern bool pipeFlag;  // standard input is not a terminal: no highlighting
@@ -9,4 +10,4 @@ extern bool pipeFlag;  // standard input is not a terminal: no highlighting
 void Out(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void OutTerminalOnly(const char* format, ...) __attribute__((format(printf, 1, 2)));  // not logged
 void Highlight(bool on);
-void LogInput(const char* line);  // an input line exactly as read
+void LogInput(const std::string& line);  // an input line exactly as read

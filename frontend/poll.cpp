@@ -77,8 +77,8 @@ void PollInput() {
   // Once a stop is pending the search is unwinding: waiting lines are left
   // for the command loop rather than read and dropped.
   if (!inputPolling || bestLine.empty() || stopFlag != StopNone || !InputAvailable()) return;
-  char line[LineBufferSize];
-  ReadInputLine(line);
+  const std::string text = ReadInputLine();
+  const char* line = text.c_str();
   switch (EngineState) {
     case StateAnalysing: WhileAnalysing(line); break;
     case StateThinking: WhileThinking(line); break;

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int EpdLineSize = 256;  // a line is read 255 characters at a time
-
 double HardSeconds() { return Limits.hardMs / 1000.0; }
 
 }  // namespace
@@ -113,10 +111,12 @@ EpdTotals RunEpd(Position& game, FILE* file, int32_t requiredHits, double second
   SetLimits(0, 0, 0, t, t);
   EpdTotals totals;
 
-  char line[EpdLineSize];
-  while (std::fgets(line, sizeof line, file)) {
+  std::string text, asRead;
+  while (ReadLine(file, text, &asRead)) {
+    const char* line = text.c_str();
     const bool accepted = game.SetFEN(line);
-    Out("%s\n", line);
+    // The line is echoed with its line feed, then a blank line.
+    Out("%s%s\n", line, asRead.size() > text.size() ? "\n" : "");
     if (!accepted) break;
     double time = 0;
     EpdPosition(game, line, requiredHits, totals.total, totals.solved, time);

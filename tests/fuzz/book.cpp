@@ -1,6 +1,6 @@
 // Book files of any content. Odd first byte: the rest is a binary book file,
-// loaded, saved and loaded again. Even: the rest is book.txt text, each piece
-// of up to 255 characters a game from the initial position. Then book moves
+// loaded, saved and loaded again. Even: the rest is book.txt text, each line
+// a game from the initial position. Then book moves
 // are followed from the initial position as Think would play them.
 #include <unistd.h>
 
@@ -43,17 +43,18 @@ void LoadBinary(const uint8_t* data, size_t size) {
 }
 
 void AddText(const uint8_t* data, size_t size) {
-  // The way book.txt is read: pieces of at most 255 characters up to a line feed.
+  // The way book.txt is read: whole lines without their line ends.
   const std::string text(reinterpret_cast<const char*>(data), size);
   size_t at = 0;
   while (at < text.size()) {
     size_t end = text.find('\n', at);
-    end = end == std::string::npos ? text.size() : end + 1;
-    if (end - at > 255) end = at + 255;
+    if (end == std::string::npos) end = text.size();
+    size_t cut = end;
+    if (cut > at && text[cut - 1] == '\r') --cut;
     Book.scratch.SetInitial();
-    AddBookLine(text.substr(at, end - at).c_str());
+    AddBookLine(text.substr(at, cut - at).c_str());
     fuzz::ExpectOk(Book.scratch, "AddBookLine");
-    at = end;
+    at = end + 1;
   }
 }
 

@@ -144,16 +144,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (at < text.size()) {
     size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
-    // An overlong line reaches the loop as several, as from the line reader.
-    for (size_t piece = at; piece < end; piece += LineBufferSize - 1) {
-      Run(text.substr(piece, std::min(end - piece, size_t(LineBufferSize - 1))).c_str());
-      while (!CommandQueue.empty()) {
-        const std::string queued = CommandQueue.front();
-        CommandQueue.pop_front();
-        Run(queued.c_str());
-      }
+    // A whole line reaches the loop without its line end, as from the line reader.
+    size_t cut = end;
+    if (cut > at && text[cut - 1] == '\r') --cut;
+    Run(text.substr(at, cut - at).c_str());
+    while (!CommandQueue.empty()) {
+      const std::string queued = CommandQueue.front();
+      CommandQueue.pop_front();
+      Run(queued.c_str());
     }
-    if (at == end) Run("");
     at = end + 1;
   }
   return 0;

@@ -279,9 +279,9 @@ def log_cases():
         ("a value read as far as its digits go", "WriteLog 7x\n", True),
         ("a semicolon is no comment", "; WriteLog 1\nWriteLog 1\n", True),
         ("a long key takes the next word as value", "K" * 300 + " WriteLog 1\n", False),
-        # Lines are read in pieces of 512 characters: the rest is a line of its own.
-        ("the text after 512 characters is a line", "K" * 512 + " WriteLog 1\n", True),
-        ("the text after 511 characters and a space", "K" * 511 + " WriteLog 1\n", True),
+        # A line is read whole however long: WriteLog is the value of the long key.
+        ("a line longer than 512 characters is one line", "K" * 512 + " WriteLog 1\n", False),
+        ("CR LF line ends", "x 1\r\nWriteLog 1\r\n", True),
         ("a long value", "WriteLog 1" + "0" * 600 + "\n", True),
         ("300 keys, WriteLog first", keys(300, 1), True),
         ("WriteLog as the 256th entry", keys(300, 256), True),
@@ -304,8 +304,8 @@ def hash_lines(binary, ini):
 
 
 def hash_setting(binary):
-    """HashMB: the first entry counts, a carriage return does not spoil the number,
-    a tab makes key and value one word."""
+    """HashMB: the first entry counts, a carriage return does not spoil the number nor
+    stand for a value, a tab makes key and value one word."""
     default = hash_lines(binary, None)
     big = hash_lines(binary, "HashMB 64\n")
     if big == default:
@@ -313,6 +313,7 @@ def hash_setting(binary):
     for ini, want, name in [("HashMB 32\n", default, "HashMB 32 (the default)"),
                             ("HashMB 64\nHashMB 128\n", big, "HashMB twice"),
                             ("HashMB 64\r\n", big, "HashMB with a carriage return"),
+                            ("HashMB \r\n", default, "HashMB and a carriage return but no value"),
                             ("HashMB\t64\n", default, "HashMB, a tab and 64"),
                             ("HashMB\n64 1\n", default, "HashMB alone on its line")]:
         got = hash_lines(binary, ini)
@@ -349,7 +350,8 @@ LOAD_FILES = {
     "three.fen": "4k3/8/8/8/8/8/8/4K3 w - - 0 1\n"
                  "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 5 20\n"
                  "8/8/8/8/8/8/8/K6k w - - bm Kb2; id \"x\";\n",
-    "crlf.fen": "4k3/8/8/8/8/8/8/3QK3 b - - 0 7\r\n",
+    "crlf.fen": "4k3/8/8/8/8/8/8/3QK3 b - - 0 7\r\n"
+                "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6\r\n",
     "empty.fen": "",
     "unterminated.fen": "4k3/8/8/8/8/8/8/2R1K3 w - -",
     "cr.fen": "4k3/8/8/8/8/8/8/4K2R w K - 0 1\r",
@@ -511,8 +513,10 @@ CASES = [
         ("load three.fen 0", "Incorrect line number\n"),
         ("load three.fen -1", "Incorrect line number\n"),
         ("lo  three.fen  1", "4k3/8/8/8/8/8/8/4K3 w - - 0 1\n\n"),
-        ("load crlf.fen", "4k3/8/8/8/8/8/8/3QK3 b - - 0 7\r\n\n", "Black(7): "),
+        ("load crlf.fen", "4k3/8/8/8/8/8/8/3QK3 b - - 0 7\n\n", "Black(7): "),
         fen("4k3/8/8/8/8/8/8/3QK3 b - -"),
+        ("load crlf.fen 2", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6\n\n"),
+        fen("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6"),  # the e.p. square stays
         ("load unterminated.fen", "4k3/8/8/8/8/8/8/2R1K3 w - -\n\n"),
         fen("4k3/8/8/8/8/8/8/2R1K3 w - -"),
         ("load cr.fen", "4k3/8/8/8/8/8/8/4K2R w K - 0 1\n\n"),  # a last carriage return goes
@@ -525,9 +529,9 @@ CASES = [
     ], files=LOAD_FILES)),
     ("a game longer than the history", long_game),
     ("overlong, binary and tabbed lines", session([
-        (LONG, ["Unknown command: %s\n" % LONG[:4095], "Unknown command: %s\n" % LONG[4095:]]),
+        (LONG, "Unknown command: %s\n" % LONG),  # a line is read whole however long
         ("b" * 4094, "Unknown command: %s\n" % ("b" * 4094)),
-        ("c" * 4095, ["Unknown command: %s\n" % ("c" * 4095), "Unknown command: \n"]),
+        ("c" * 4095, "Unknown command: %s\n" % ("c" * 4095)),
         (b"\x01\x02\x7f\x80\xfe\xff", b"Unknown command: \x01\x02\x7f\x80\xfe\xff\n"),
         (b"ab\x00cd", "Unknown command: ab\n"),
         ("board\t", "Unknown command: board\t\n"),

@@ -255,16 +255,17 @@ TEST_F(BookTest, ProgressAndTotalsReachTheTerminalOnly) {
   EXPECT_EQ(Capture([] { ImportGames("   "); }).terminal, "");
 }
 
-// A piece ends after 4095 characters; the rest of the line is read as a new line,
-// here starting a second game that a longer reader would take as "zzz1." and d5.
-TEST_F(BookTest, LongLinesAreReadInPiecesOf4095) {
+// A line is read whole, however long: "zzz1." past the 4095th character starts
+// no second game, and d4 is no Black move, so d5 answers e4.
+TEST_F(BookTest, LongLinesAreReadWhole) {
   std::string line = "1. e4 ";
   line += std::string(4095 - line.size() - 3, ' ') + "zzz";
   ASSERT_EQ(line.size(), 4095u);
   line += "1. d4 d5\n";
   const Output out = Import(line);
-  EXPECT_EQ(out.terminal, "maxPly = 20\nGames: 1, nodes: 1\rGames: 2, nodes: 2\rGames: 2, nodes: 4\n");
-  EXPECT_EQ(CountAfter("d2d4 d7d5"), 1);
+  EXPECT_EQ(out.terminal, "maxPly = 20\nGames: 1, nodes: 1\rGames: 1, nodes: 3\n");
+  EXPECT_EQ(CountAfter("e2e4 d7d5"), 1);
+  EXPECT_EQ(CountAfter("d2d4"), Missing);
 }
 
 // ---------------------------------------------------------------- lookup
@@ -484,17 +485,20 @@ struct StartupCase {
 };
 
 const StartupCase StartupCases[] = {
-    {"no files", nullptr, nullptr, "can't open book.bin\nbook.txt not found\n", 1, {{"", 1}}},
+    {"no files", nullptr, nullptr, "no book.bin\nno book.txt: playing without a book\n", 1, {{"", 1}}},
     {"book.txt", nullptr, "e4 e5 Nf3\n1. d4 xx\n",
-     "can't open book.bin\nreading book.txt...\nbook.txt: 5 nodes\n", 5,
+     "no book.bin\nreading book.txt...\nbook.txt: 5 nodes\n", 5,
      {{"", 1}, {"e2e4 e7e5 g1f3", 1}, {"d2d4", 1}}},
-    // 255 characters to a piece: d4 d5 is a game of its own.
+    // A line is one game however long: d4 is no Black move, d5 answers e4.
     {"long book.txt line", nullptr,
      "e4                                                                                     "
      "                                                                                       "
      "                                                                                 d4 d5\n",
-     "can't open book.bin\nreading book.txt...\nbook.txt: 4 nodes\n", 4,
-     {{"e2e4", 1}, {"d2d4 d7d5", 1}}},
+     "no book.bin\nreading book.txt...\nbook.txt: 3 nodes\n", 3,
+     {{"e2e4", 1}, {"e2e4 d7d5", 1}, {"d2d4", Missing}}},
+    {"CR LF book.txt", nullptr, "e4 e5\r\nd4\r\n",
+     "no book.bin\nreading book.txt...\nbook.txt: 4 nodes\n", 4,
+     {{"e2e4 e7e5", 1}, {"d2d4", 1}}},
     {"empty book.bin wins over book.txt", "", "e4 e5\n", "book.bin: 1 nodes\n", 1, {{"", 1}}},
 };
 

@@ -183,7 +183,7 @@ TEST_F(EpdTest, RunEndsAtAShortLineAndGivesTheGameBack) {
 }
 
 TEST_F(EpdTest, OverlongLinesAndBinaryBytesEndCleanly) {
-  // Read 255 characters at a time, the tail of a long line is a line of its own.
+  // A long line is one position however long; the empty line ends the run.
   std::string text = std::string(OneMoveFen) + " bm Kxb2; c0 \"" + std::string(400, 'x') + "\";\n";
   text += "k7/8/8/8/8/8/8/K7 w - - \x01\x7f\xff\xfe bm Kb1;\n";
   text += "\n";
@@ -194,7 +194,7 @@ TEST_F(EpdTest, OverlongLinesAndBinaryBytesEndCleanly) {
   const EpdTotals totals = RunEpd(game, f, 3, 0.05);
   testing::internal::GetCapturedStdout();
   std::fclose(f);
-  EXPECT_EQ(totals.total, 3);  // 255 + 187 characters of the long line, then the bytes line
+  EXPECT_EQ(totals.total, 2);  // the long line, then the bytes line
   EXPECT_EQ(Difference(game, FromFen(InitialFEN)), "");
 }
 

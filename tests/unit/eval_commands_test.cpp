@@ -103,13 +103,12 @@ std::string Long(size_t n) { return std::string(n, 'x'); }
 const FileCase FileCases[] = {
     {"empty file", "", "\n"},
     {"empty lines", "\n\n4k3/8/8/8/8/8/8/R3K3 w - -\n\n", "\n\n4k3/8/8/8/8/8/8/R3K3 w - -\n\n\n"},
-    {"CR LF: only the LF goes", "4k3/8/8/8/8/8/8/R3K3 w - -\r\n4k3/8/8/8/8/8/8/R3K3 b - -\r\n",
-     "4k3/8/8/8/8/8/8/R3K3 w - -\r\n4k3/8/8/8/8/8/8/R3K3 b - -\r\n\n"},
+    {"CR LF: both go", "4k3/8/8/8/8/8/8/R3K3 w - -\r\n4k3/8/8/8/8/8/8/R3K3 b - -\r\n",
+     "4k3/8/8/8/8/8/8/R3K3 w - -\n4k3/8/8/8/8/8/8/R3K3 b - -\n\n"},
     {"CR at the end of the file", "4k3/8/8/8/8/8/8/R3K3 w - -\r", "4k3/8/8/8/8/8/8/R3K3 w - -\n\n"},
     {"no final LF", "4k3/8/8/8/8/8/8/R3K3 w - -", "4k3/8/8/8/8/8/8/R3K3 w - -\n\n"},
-    {"long line in pieces of 4095", Long(5000) + "\n4k3/8/8/8/8/8/8/R3K3 w - -\n",
-     Long(4095) + "\n" + Long(905) + "\n4k3/8/8/8/8/8/8/R3K3 w - -\n\n"},
-    {"4095 characters leave the LF as a piece", Long(4095) + "\n", Long(4095) + "\n\n\n"},
+    {"a long line is one line", Long(5000) + "\n4k3/8/8/8/8/8/8/R3K3 w - -\n",
+     Long(5000) + "\n4k3/8/8/8/8/8/8/R3K3 w - -\n\n"},
 };
 
 TEST_F(EvalCommandsTest, LineHandling) {
