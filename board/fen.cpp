@@ -32,7 +32,43 @@ int SplitFields(char* text, char* fields[], int most) {
   return n;
 }
 
+// Eight ranks of eight squares, each rank of piece letters and digits 1-8,
+// ranks parted by single slashes.
+bool PlacementIsWhole(const char* p) {
+  int ranks = 0, squares = 0;
+  for (;; ++p) {
+    if (*p == '/' || *p == ' ' || *p == 0) {
+      if (squares != 8) return false;
+      ++ranks;
+      squares = 0;
+      if (*p != '/') return ranks == 8;
+    } else if (*p >= '1' && *p <= '8') {
+      squares += *p - '0';
+    } else if (PieceFromLetter(*p)) {
+      ++squares;
+    } else {
+      return false;
+    }
+    if (squares > 8) return false;
+  }
+}
+
 }  // namespace
+
+bool Position::SetPlayableFEN(const char* text) {
+  while (*text == ' ') ++text;
+  if (!PlacementIsWhole(text)) return false;
+  const char* sideField = std::strchr(text, ' ');
+  while (sideField && *sideField == ' ') ++sideField;
+  if (sideField && *sideField && ((sideField[0] != 'w' && sideField[0] != 'b') || (sideField[1] && sideField[1] != ' ')))
+    return false;
+  Position pos;
+  if (!pos.SetFEN(text)) return false;
+  if (CountBits(pos.pieces[WhiteKing]) != 1 || CountBits(pos.pieces[BlackKing]) != 1) return false;
+  if (pos.IsAttacked(pos.kingSquare[pos.side ^ 1], pos.side)) return false;  // the side to move could take the king
+  *this = pos;
+  return true;
+}
 
 bool Position::SetFEN(const char* text) {
   if (std::strlen(text) < 5) return false;
@@ -74,8 +110,11 @@ bool Position::SetFEN(const char* text) {
       Square e = (ep[0] - 'a') + 8 * ('8' - ep[1]);
       // Keep the square only where an en-passant capture can really take a pawn,
       // so that making one can never leave the board and the sums disagreeing.
-      Square victim = side == White ? e + 8 : e - 8;
-      if (board[e] == Empty && victim >= 0 && victim < 64 && board[victim] == (Pawn | (side ^ 1)))
+      // That is behind a pawn that has just made its double step: the sixth
+      // rank with White to move, the third with Black, its start square empty.
+      const bool rightRank = RowOf(e) == (side == White ? 2 : 5);
+      const Square victim = side == White ? e + 8 : e - 8, origin = side == White ? e - 8 : e + 8;
+      if (rightRank && board[e] == Empty && board[origin] == Empty && board[victim] == (Pawn | (side ^ 1)))
         epSquare = uint8_t(e);
     }
     if (fields < 5) break;

@@ -58,6 +58,9 @@ struct Position {
 
   // FEN text (board/fen.cpp).
   bool SetFEN(const char* text);
+  // As SetFEN, but only for a whole board (8 ranks of 8 squares), one king of
+  // each colour and the side not to move out of check; false leaves the position as it was.
+  bool SetPlayableFEN(const char* text);
   void SetInitial();
   const char* GetFEN(char* buffer) const;  // buffer of at least FenBufferSize bytes
   void Mirror();

@@ -1,5 +1,6 @@
 #include "book/import.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,6 +19,14 @@ enum class Counted { Both, WhiteOnly, BlackOnly };
 bool StartsGame(const std::string& word) {
   return word == "1" || (word.size() >= 2 && word[0] == '1' && word[1] == '.');
 }
+
+// A move number: digits, alone or up to a dot ("12", "12.", "12.Nf3", "3...").
+bool IsMoveNumber(const std::string& word) {
+  const size_t digits = std::strspn(word.c_str(), "0123456789");
+  return digits > 0 && (digits == word.size() || word[digits] == '.');
+}
+
+bool IsResult(const std::string& word) { return word == "1-0" || word == "0-1" || word == "1/2-1/2" || word == "*"; }
 
 // The rest of line after words and the one blank that follows them, or null
 // when line does not begin with words.
@@ -55,6 +64,7 @@ void ImportGames(const char* arguments) {
   initial.SetInitial();
   Position& scratch = Book.scratch;
   int32_t games = 0;
+  bool numberedGameOpen = false;  // a game with move numbers goes on over lines until its result
   std::string line, asRead;
   while (ReadLine(file, line, &asRead)) {
     // Blank lines and tag pairs; a lone "1" (two bytes with its line end) is a game start.
@@ -62,12 +72,20 @@ void ImportGames(const char* arguments) {
     // Without its line end a lone "1" is a word of its own, in CRLF files too.
     while (!line.empty() && line.back() == '\r') line.pop_back();
 
-    for (const std::string& word : SplitWords(line.c_str())) {
-      if (StartsGame(word)) {
+    const std::vector<std::string> words = SplitWords(line.c_str());
+    bool numbered = false;
+    for (const std::string& word : words) numbered = numbered || IsMoveNumber(word);
+    // A line of moves without numbers is a game of its own.
+    const bool numberless = !numbered && !numberedGameOpen && !words.empty() && !IsResult(words[0]);
+    for (size_t i = 0; i < words.size(); ++i) {
+      const std::string& word = words[i];
+      if (StartsGame(word) || (numberless && i == 0)) {
         scratch = initial;
         if (games < INT32_MAX) ++games;
         OutTerminalOnly("Games: %d, nodes: %d\r", games, BookNodeCount());
+        numberedGameOpen = !numberless;
       }
+      if (IsResult(word)) numberedGameOpen = false;
       if (scratch.ply >= maxPly) continue;
       const size_t dot = word.find('.');
       const char* text = word.c_str() + (dot == std::string::npos ? 0 : dot + 1);
@@ -94,7 +112,11 @@ void BookCommand(const char* line) {
   } else if (const char* loadName = Argument(line, "book load")) {
     LoadBook(loadName);
   } else if (const char* saveName = Argument(line, "book save")) {
-    SaveBook(saveName);
+    errno = 0;
+    if (!SaveBook(saveName)) {
+      const int why = errno;
+      Out("can't write %s: %s\n", saveName, why ? std::strerror(why) : "write failed");
+    }
   }
 }
 

@@ -28,16 +28,14 @@ ProtocolMode protocolMode = ProtocolMode::Console;
 bool forceMode = false;
 int32_t EngineState = StateIdle;
 int32_t stopFlag = StopNone;
+bool stopWhenPlayable = false;
 std::deque<std::string> CommandQueue;
 
 namespace {
 
 // Node counts are read as a long: 32 bits in the i386 build, where larger
 // values saturate.
-uint64_t ReadNodeCount(const char* text) {
-  const int64_t n = sizeof(long) == 8 ? ReadInt64(text) : ReadInt(text);
-  return uint64_t(n);
-}
+int64_t ReadNodeCount(const char* text) { return sizeof(long) == 8 ? ReadInt64(text) : ReadInt(text); }
 
 int32_t MillisFromSeconds(double seconds) {
   const double ms = seconds * 1000.0;
@@ -46,6 +44,16 @@ int32_t MillisFromSeconds(double seconds) {
 }
 
 std::string Word(const std::vector<std::string>& words, size_t i) { return i < words.size() ? words[i] : ""; }
+
+// The game position from an interface's FEN text, or the old position kept and
+// the refusal said in the dialect's words: a half-read board is no game.
+bool SetGamePosition(const char* fen) {
+  if (game.SetPlayableFEN(fen)) return true;
+  Out(protocolMode == ProtocolMode::Xboard ? "tellusererror Illegal position\n"
+      : protocolMode == ProtocolMode::Uci  ? "info string Illegal position\n"
+                                           : "Illegal position\n");
+  return false;
+}
 
 void AnalyzeCommand(const char*) { Analyze(game); }
 
@@ -73,10 +81,9 @@ void GoCommand(const char* line) {
     }
     if (!hasValue) continue;
     if (w == "nodes") {
-      SetLimits(0, 0, ReadNodeCount(value), 0, 0);
+      SetNodeLimit(ReadNodeCount(value));
     } else if (w == "movetime") {
-      const int32_t t = ReadInt(value);
-      SetLimits(t, 0, 0, t, t);
+      SetMoveTime(ReadInt(value));
     } else if ((w == "wtime" && game.side == White) || (w == "btime" && game.side == Black)) {
       ClockBudget(ReadInt(value));
     } else if ((w == "winc" && game.side == White) || (w == "binc" && game.side == Black)) {
@@ -120,7 +127,7 @@ void LoadCommand(const char* line) {
     return;
   }
   Out("%s\n\n", text.c_str());
-  game.SetFEN(text.c_str());
+  SetGamePosition(text.c_str());
 }
 
 void MirrorCommand(const char*) { game.Mirror(); }
@@ -147,13 +154,14 @@ void PingCommand(const char* line) {
 }
 
 // Plays the words from index first on as moves; stops at the first word that
-// is no move, passes over moves that leave the king in check.
+// is no move or a move that leaves the king in check, since every later move
+// would be played by the wrong side.
 void PlayMoveWords(const std::vector<std::string>& words, size_t first) {
   for (size_t i = first; i < words.size(); ++i) {
     const Move m = ParseMove(words[i].c_str(), game);
     if (!m) return;
     game.TrimHistory();
-    game.MakeMove(m);
+    if (!game.MakeMove(m)) return;
   }
 }
 
@@ -164,7 +172,7 @@ void PositionCommand(const char* line) {
     game.SetInitial();
     PlayMoveWords(words, 3);
   } else if (kind == "fen") {
-    game.SetFEN(std::strlen(line) > 13 ? line + 13 : "");
+    if (!SetGamePosition(std::strlen(line) > 13 ? line + 13 : "")) return;
     const char* moves = std::strstr(line, "moves");
     if (!moves) return;
     // The words after the one holding "moves".
@@ -185,7 +193,7 @@ void RemoveCommand(const char*) {
 
 void SdCommand(const char* line) {
   std::vector<std::string> words = SplitWords(line);
-  if (words.size() > 1) SetLimits(0, ReadInt(words[1].c_str()), 0, 0, 0);
+  if (words.size() > 1) SetDepthLimit(ReadInt(words[1].c_str()));
 }
 
 void SetoptionCommand(const char* line) {
@@ -209,21 +217,20 @@ void SetoptionCommand(const char* line) {
   else if (name == "UCI_LimitStrength")
     strengthLimited = !(words[4] == "false" || words[4] == "0");
   else if (name == "UCI_Elo")
-    EloToNps(ReadInt(value));
+    EloToNps(ClampElo(ReadInt(value)));
   else if (name == "LimitKNPS")
     SetLimitKnps(ReadInt(value));
 }
 
 void SnCommand(const char* line) {
   std::vector<std::string> words = SplitWords(line);
-  if (words.size() > 1) SetLimits(0, 0, ReadNodeCount(words[1].c_str()), 0, 0);
+  if (words.size() > 1) SetNodeLimit(ReadNodeCount(words[1].c_str()));
 }
 
 void StCommand(const char* line) {
   std::vector<std::string> words = SplitWords(line);
   if (words.size() < 2) return;
-  const int32_t t = MillisFromSeconds(ReadReal(words[1].c_str()));
-  SetLimits(t, 0, 0, t, t);
+  SetMoveTime(MillisFromSeconds(ReadReal(words[1].c_str())));
 }
 
 void TimeCommand(const char* line) {
@@ -233,7 +240,7 @@ void TimeCommand(const char* line) {
   ClockBudget(ms > INT32_MAX ? INT32_MAX : ms < INT32_MIN ? INT32_MIN : int32_t(ms));
 }
 
-void SetboardCommand(const char* line) { game.SetFEN(std::strlen(line) > 9 ? line + 9 : ""); }
+void SetboardCommand(const char* line) { SetGamePosition(std::strlen(line) > 9 ? line + 9 : ""); }
 
 void UndoCommand(const char*) { game.UnmakeMove(); }
 

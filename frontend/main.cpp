@@ -1,4 +1,5 @@
 // Fendo: a chess engine for xboard and UCI interfaces and the console.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -52,9 +53,12 @@ int main(int argc, char** argv) {
   }
 
   Config.Load();
-  if (Config.GetInt("WriteLog", 0)) LogFile = std::fopen("fendo.log", "a");
+  if (Config.GetInt("WriteLog", 0)) {
+    LogFile = std::fopen("fendo.log", "a");
+    if (!LogFile) Out("can't open fendo.log for the transcript: %s\n", std::strerror(errno));
+  }
   strengthLimited = Config.GetInt("UCI_LimitStrength", 0) != 0;
-  EloToNps(Config.GetInt("UCI_Elo", 2500));
+  EloToNps(ClampElo(Config.GetInt("UCI_Elo", 2500)));
   SetLimitKnps(Config.GetInt("LimitKNPS", 9999));
 
   Highlight(true);

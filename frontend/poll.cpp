@@ -51,7 +51,12 @@ void WhileThinking(const char* line) {
   } else if (IsCommand(line, "isready", 7)) {
     Out("readyok\n");
   } else if (IsCommand(line, "?", 1) || IsCommand(line, "stop", 4)) {
-    stopFlag = StopAndPlay;
+    // Before the first best line there is nothing to play yet: the search
+    // stops as soon as it has one (and no longer sleeps under strength limiting).
+    if (bestLine.empty())
+      stopWhenPlayable = true;
+    else
+      stopFlag = StopAndPlay;
   } else if (IsCommand(line, "new", 3) || IsCommand(line, "result", 6)) {
     stopFlag = StopAbandon;
   } else if (IsCommand(line, "setoption", 8)) {
@@ -76,7 +81,7 @@ bool inputPolling = true;
 void PollInput() {
   // Once a stop is pending the search is unwinding: waiting lines are left
   // for the command loop rather than read and dropped.
-  if (!inputPolling || bestLine.empty() || stopFlag != StopNone || !InputAvailable()) return;
+  if (!inputPolling || stopFlag != StopNone || stopWhenPlayable || !InputAvailable()) return;
   const std::string text = ReadInputLine();
   const char* line = text.c_str();
   switch (EngineState) {

@@ -17,4 +17,6 @@ extern ProtocolMode protocolMode;
 extern bool forceMode;
 extern int32_t EngineState;
 extern int32_t stopFlag;
+// A stop that came before the first best line: the search stops as soon as it has one.
+extern bool stopWhenPlayable;
 extern std::deque<std::string> CommandQueue;  // lines to run before reading input again

@@ -25,6 +25,8 @@ namespace {
 
 std::chrono::steady_clock::time_point startMark;
 
+void AnalyzeWithoutLimits(const Position& position);
+
 // The first legal move, or 0 when there is none.
 Move FirstLegalMove(Position& pos, const MoveList& list) {
   for (int i = 0; i < list.count; ++i) {
@@ -75,6 +77,7 @@ void StartClock() { startMark = std::chrono::steady_clock::now(); }
 void BeginSearch(int32_t state) {
   EngineState = state;
   stopFlag = StopNone;
+  stopWhenPlayable = false;
   nodes = 0;
   StartClock();
 }
@@ -235,7 +238,16 @@ void Think(Position& game) {
 }
 
 void Analyze(const Position& position) {
+  // Analysis runs without limits and hands the play limits back as it found them.
+  const SearchLimits playLimits = Limits;
   SetLimits(0, 0, 0, 0, 0);
+  AnalyzeWithoutLimits(position);
+  Limits = playLimits;
+}
+
+namespace {
+
+void AnalyzeWithoutLimits(const Position& position) {
   BeginSearch(StateAnalysing);
   const Position copy = position;
   ClearHash();
@@ -269,3 +281,5 @@ void Analyze(const Position& position) {
     }
   }
 }
+
+}  // namespace

@@ -22,20 +22,74 @@ double HardSeconds() { return Limits.hardMs / 1000.0; }
 }  // namespace
 
 int32_t EpdMillis(double seconds) {
-  // No usable time (NaN, negative) means the default second; above the int range, the most it holds.
-  if (!(seconds >= 0)) return 1000;
+  // No time at all is the shortest search there is, not an endless one; NaN means the default second.
+  if (std::isnan(seconds)) return 1000;
   if (seconds >= INT32_MAX / 1000.0) return INT32_MAX;
-  return int32_t(seconds * 1000);
+  const int32_t ms = seconds > 0 ? int32_t(seconds * 1000) : 0;
+  return ms < 1 ? 1 : ms;
 }
 
+namespace {
+
+// A move as the file writes it, without check, mate and comment marks.
+std::string Bare(std::string move) {
+  while (!move.empty() && std::strchr("+#!?", move.back())) move.pop_back();
+  return move;
+}
+
+// The operands of every "bm" (best) and "am" (avoid) operation after the
+// four board fields. Quoted operands are passed over whole; bare numbers where
+// a FEN text has its counters start no operation.
+void ListedMoves(const char* p, std::vector<std::string>& best, std::vector<std::string>& avoid) {
+  auto skipBlanks = [&p] { while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p; };
+  auto word = [&p] {
+    const char* start = p;
+    while (*p && !std::strchr(" \t\r\n;", *p)) ++p;
+    return std::string(start, p);
+  };
+  for (int field = 0; field < 4; ++field) {
+    skipBlanks();
+    while (*p && *p != ' ') ++p;
+  }
+  for (;;) {
+    skipBlanks();
+    if (!*p) return;
+    const std::string opcode = word();
+    if (std::strspn(opcode.c_str(), "0123456789") == opcode.size() && !opcode.empty()) continue;
+    std::vector<std::string>* operands = opcode == "bm" ? &best : opcode == "am" ? &avoid : nullptr;
+    for (;;) {
+      skipBlanks();
+      if (!*p) return;
+      if (*p == ';') {
+        ++p;
+        break;
+      }
+      if (*p == '"') {
+        const char* close = std::strchr(p + 1, '"');
+        if (!close) return;
+        p = close + 1;
+        continue;
+      }
+      const std::string operand = word();
+      if (operands && !operand.empty()) operands->push_back(Bare(operand));
+    }
+  }
+}
+
+}  // namespace
+
 bool EpdMoveFound(const char* line, Move move, const Position& position) {
-  bool found = false;
+  std::vector<std::string> best, avoid;
+  ListedMoves(line, best, avoid);
+  const std::vector<std::string>& named = best.empty() ? avoid : best;
+  bool listed = false;
   if (move) {
     Position pos = position;
-    found = std::strstr(line, MoveToSAN(move, pos).c_str()) || std::strstr(line, MoveToText(move).c_str());
+    const std::string san = Bare(MoveToSAN(move, pos)), text = MoveToText(move);
+    for (const std::string& m : named) listed = listed || m == san || m == text;
   }
-  if (std::strstr(line, "am") && !std::strstr(line, "bm")) found = !found;
-  return found;
+  // Avoid-move tests only where no best move is given.
+  return best.empty() && !avoid.empty() ? !listed : listed;
 }
 
 void ReportEpdScore(EpdTotals& totals, double time) {
@@ -114,6 +168,7 @@ EpdTotals RunEpd(Position& game, FILE* file, int32_t requiredHits, double second
   std::string text, asRead;
   while (ReadLine(file, text, &asRead)) {
     const char* line = text.c_str();
+    if (line[std::strspn(line, " \t\r\n")] == 0) continue;  // a blank line parts positions, it ends nothing
     const bool accepted = game.SetFEN(line);
     // The line is echoed with its line feed, then a blank line.
     Out("%s%s\n", line, asRead.size() > text.size() ? "\n" : "");

@@ -12,6 +12,15 @@ void SetLimits(int32_t remainingMs, int32_t depthLimit, uint64_t nodeLimit, int3
   Limits.softMs = softMs;
 }
 
+void SetMoveTime(int32_t ms) {
+  const int32_t t = ms < 1 ? 1 : ms;
+  SetLimits(t, 0, 0, t, t);
+}
+
+void SetNodeLimit(int64_t count) { SetLimits(0, 0, count < 1 ? 1 : uint64_t(count), 0, 0); }
+
+void SetDepthLimit(int32_t depth) { SetLimits(0, depth < 1 ? 1 : depth, 0, 0, 0); }
+
 void ClockBudget(int32_t clockMs) {
   // In 64 bits so that an absurd clock plus increment cannot overflow.
   int64_t hard = int64_t(clockMs / 20) + incrementMs;

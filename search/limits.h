@@ -16,5 +16,11 @@ extern int32_t incrementMs;
 extern int32_t multiPV;
 
 void SetLimits(int32_t remainingMs, int32_t depthLimit, uint64_t nodeLimit, int32_t hardMs, int32_t softMs);
+// A fixed time per move, a node limit or a depth limit alone. Zero or less
+// asks for the smallest limit there is (1 ms, 1 node, depth 1), not for none:
+// only go infinite and analyze search without end.
+void SetMoveTime(int32_t ms);
+void SetNodeLimit(int64_t count);
+void SetDepthLimit(int32_t depth);
 // Budget from the time left on the engine's own clock, using incrementMs.
 void ClockBudget(int32_t clockMs);

@@ -33,7 +33,8 @@ inline bool Housekeeping(int ply) {
   ++nodes;
   if (strengthLimited) Throttle();
   if (!bestLine.empty() && (EngineState == StateThinking || EngineState == StateEpd)) {
-    if ((Limits.hardMs != 0 && ElapsedMs() >= Limits.hardMs) || (Limits.nodeLimit != 0 && nodes >= Limits.nodeLimit))
+    if ((Limits.hardMs != 0 && ElapsedMs() >= Limits.hardMs) || (Limits.nodeLimit != 0 && nodes >= Limits.nodeLimit) ||
+        stopWhenPlayable)
       stopFlag = StopAndPlay;
   }
   if ((nodes & 8191) == 0) PollInput();

@@ -51,6 +51,9 @@ class Engine:
         self.timeout = timeout
         self.dir = tempfile.mkdtemp(prefix="fendo-test-")
         for name, content in (files or {}).items():
+            if name.endswith("/"):  # a directory, where the engine may want a file
+                os.makedirs(os.path.join(self.dir, name))
+                continue
             with open(os.path.join(self.dir, name), "wb") as f:
                 f.write(as_bytes(content))
         self.proc = subprocess.Popen([binary, *args], cwd=self.dir, stdin=subprocess.PIPE,

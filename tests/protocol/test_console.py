@@ -432,16 +432,16 @@ CASES = [
         # Pseudo-legal: the pinned bishop's moves off the file are listed too.
         ("setboard 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", ""),
         ("list", "e2f1 e2d1 e2f3 e2d3 e2g4 e2c4 e2h5 e2b5 e2a6 e1f1 e1d1 e1f2 e1d2  -- total 13 moves\n"),
-        ("setboard 4k3/8/8/8/8/8/8/8 w - - 0 1", ""),
-        ("list", " -- total 0 moves\n"),
+        ("setboard 4k3/8/8/8/8/8/8/8 w - - 0 1", "Illegal position\n"),  # no white king: refused
+        ("list", "e2f1 e2d1 e2f3 e2d3 e2g4 e2c4 e2h5 e2b5 e2a6 e1f1 e1d1 e1f2 e1d2  -- total 13 moves\n"),
     ])),
     ("board", session([
         ("force", ""),
         ("e2e4", ""),
         ("e7e5", ""),
         ("board", BOARD_AFTER_E4_E5),
-        ("setboard 8/8/8/8/8/8/8/8 w - -", ""),
-        ("board", "\n" + " - - - - - - - -\n" * 8 + "\n"),
+        ("setboard 8/8/8/8/8/8/8/8 w - -", "Illegal position\n"),
+        ("board", BOARD_AFTER_E4_E5),
     ])),
     ("fen", session([
         fen(INITIAL_FEN),
@@ -452,11 +452,11 @@ CASES = [
     ("setboard", session([
         ("setboard 4k3/8/8/8/8/8/8/4K2R w K - 3 30", "", "White(30): "),
         fen("4k3/8/8/8/8/8/8/4K2R w K -"),
-        ("setboard", "", "White(30): "),            # too short: nothing changes
-        ("setboard 8/8", ""),
+        ("setboard", "Illegal position\n", "White(30): "),  # refused: nothing changes
+        ("setboard 8/8", "Illegal position\n"),
         fen("4k3/8/8/8/8/8/8/4K2R w K -"),
-        ("setboard 8/8/8/8/8/8/8/8 b - - 0 0", "", "Black(1): "),
-        fen("8/8/8/8/8/8/8/8 b - -"),
+        ("setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 0", "", "Black(1): "),
+        fen("4k3/8/8/8/8/8/8/4K3 b - -"),
         ("setboard   4k3/8/8/8/8/8/8/4K3   w  -  -", ""),
         fen("4k3/8/8/8/8/8/8/4K3 w - -"),
     ])),
@@ -521,7 +521,7 @@ CASES = [
         fen("4k3/8/8/8/8/8/8/2R1K3 w - -"),
         ("load cr.fen", "4k3/8/8/8/8/8/8/4K2R w K - 0 1\n\n"),  # a last carriage return goes
         ("load empty.fen", "Incorrect line number\n"),
-        ("load empty.fen 0", "load\n\n"),       # the command word stands in; too short for a FEN
+        ("load empty.fen 0", "load\n\nIllegal position\n"),  # the command word stands in: no FEN
         fen("4k3/8/8/8/8/8/8/4K2R w K -"),
         ("load missing.fen", "Can't open file: missing.fen\n"),
         fen("4k3/8/8/8/8/8/8/4K2R w K -"),

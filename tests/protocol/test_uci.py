@@ -82,8 +82,11 @@ POSITIONS = [
     ("two moves", "position startpos moves e2e4 e7e5", AFTER_E4_E5),
     ("a move of the side not to move ends the walk", "position startpos moves e2e4 e2e4 g1f3", AFTER_E4),
     ("a word that is no move ends the walk", "position startpos moves e2e4 xyz e7e5", AFTER_E4),
-    ("a move into check is passed over", "position fen 4k3/8/8/8/8/8/4r3/4K3 w - - 0 1 moves e1d2 e1f1 e8d8",
-     "3k4/8/8/8/8/8/4r3/5K2 w - -"),
+    # Later moves would be played by the wrong side.
+    ("a move into check ends the walk", "position fen 4k3/8/8/8/8/8/4r3/4K3 w - - 0 1 moves e1d2 e1f1 e8d8",
+     "4k3/8/8/8/8/8/4r3/4K3 w - -"),
+    ("an illegal king move ends the walk", "position startpos moves f2f3 e7e5 e1f2 d8h4 f2g3 g2g3 b8c6",
+     "rnb1kbnr/pppp1ppp/8/4p3/7q/5P2/PPPPPKPP/RNBQ1BNR w kq -"),
     ("fen with Black to move and one move",
      "position fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1 moves c7c5",
      "rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq c6"),
@@ -102,10 +105,7 @@ POSITIONS = [
      "rnbqkbnr/1pp1pppp/p2P4/8/8/8/PPPP1PPP/RNBQKBNR b KQkq -"),
     ("a misspelt moves word", "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 move e1e2", "4k3/8/8/8/8/8/8/4K3 w - -"),
     ("a FEN without counters", "position fen 4k3/8/8/8/8/8/8/4K3 b - - moves e8d7", "8/3k4/8/8/8/8/8/4K3 w - -"),
-    ("malformed FEN text is read as far as it goes", "position fen hello world", "8/8/8/8/8/8/8/8 w - -"),
     # These leave the position as it was.
-    ("fen without text", "position fen", SOME_FEN),
-    ("fen with text too short", "position fen 8/8", SOME_FEN),
     ("an unknown kind", "position foo moves e8d8", SOME_FEN),
     ("position alone", "position", SOME_FEN),
     ("a tab after the word", "position\tstartpos", SOME_FEN),
@@ -113,8 +113,17 @@ POSITIONS = [
 ]
 
 
-def position_case(line, expected):
-    return uci_session([("position fen " + SOME, ""), (line, ""), position_is(expected)])
+# Refused with a message, the position and the moves after it left alone.
+REFUSED = [
+    ("malformed FEN text", "position fen hello world"),
+    ("fen without text", "position fen"),
+    ("fen with text too short", "position fen 8/8"),
+    ("a rank of nine squares", "position fen rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4"),
+]
+
+
+def position_case(line, expected, output=""):
+    return uci_session([("position fen " + SOME, ""), (line, output), position_is(expected)])
 
 
 def long_game(binary):
@@ -152,11 +161,12 @@ GO = [
     ("go keeps the limits of the go before", ["go nodes 3000"], "go depth 9 nodes", ("nodes", 3000)),
     ("infinite", [], "go infinite", "runs"),
     ("infinite ends the walk", [], "go infinite wtime 100 btime 100 nodes 10", "runs"),
-    ("a later limit word wins", [], "go movetime 100 nodes 0", "runs"),
+    # No node count is the smallest, one node: the first iteration completes.
+    ("a later limit word wins", [], "go movetime 100000 nodes 0", ("depth", 1)),
     ("and the other way round", [], "go nodes 0 movetime 200", "ends"),
-    ("the clock of the side not to move is passed over", [], "go nodes 0 btime 100 binc 100", "runs"),
-    ("nodes abc is no limit", [], "go nodes abc", "runs"),
-    ("a negative node count", [], "go nodes -5", "runs"),
+    ("the clock of the side not to move is passed over", [], "go movetime 100000 btime 1 binc 0", "runs"),
+    ("nodes abc is the smallest limit", [], "go nodes abc", ("depth", 1)),
+    ("a negative node count", [], "go nodes -5", ("depth", 1)),
     ("a node count beyond 64 bits", [], "go nodes 99999999999999999999", "runs"),
     ("a negative clock", [], "go wtime -5000 btime -5000", "ends"),
     ("a clock beyond the integers", [], "go wtime 99999999999 btime 99999999999", "runs"),
@@ -389,6 +399,8 @@ CASES = [
         position_is(INITIAL_FEN),
     ])),
 ] + [("position: " + name, position_case(line, fen)) for name, line, fen in POSITIONS] + [
+    ("position refused: " + name, position_case(line, SOME_FEN, "info string Illegal position\n"))
+    for name, line in REFUSED] + [
     ("position: a game of 700 half-moves", long_game),
 ] + [("go: " + name, go_case(before, line, kind)) for name, before, line, kind in GO] + [
     ("game end: " + name, game_end_case(fen, result)) for name, fen, result in GAME_ENDS] + [

@@ -102,14 +102,16 @@ LIMITS = [
     ("sn 5000", ["sn 5000"], ("nodes", 5000)),
     ("a limit word without its number changes nothing", ["sd 2", "sd", "st", "time", "sn"], ("depth", 2)),
     ("sd -3 stops after the first iteration", ["sd -3"], ("depth", 1)),
-    ("sd 0 is no limit", ["sd 0"], "runs"),
+    ("sd 0 is the smallest limit", ["sd 0"], ("depth", 1)),
     ("sd beyond the integers is no limit", ["sd 99999999999"], "runs"),
     ("st -1 ends", ["st -1"], "ends"),
-    ("st abc is no limit", ["st abc"], "runs"),
+    ("st abc is the smallest limit", ["st abc"], "ends"),
+    ("st 0 is the smallest limit", ["st 0"], "ends"),
     ("st beyond the integers", ["st 1e300"], "runs"),
     ("time -500 ends", ["time -500"], "ends"),
     ("time beyond the integers", ["time 99999999999"], "runs"),
-    ("sn abc is no limit", ["sn abc"], "runs"),
+    ("sn abc is the smallest limit", ["sn abc"], ("depth", 1)),
+    ("sn -5 is the smallest limit", ["sn -5"], ("depth", 1)),
 ]
 
 
@@ -150,8 +152,8 @@ def setboard_and_go(binary):
     """The position set up is the one searched: the mate in one is found and played;
     go on the mated position then prints the result and no move."""
     with start(binary, "xboard") as e:
-        run_steps(e, [("sd 4", ""), ("setboard " + MATE_IN_ONE, ""), ("setboard", ""),
-                      ("setboard 8/8", ""), position_is("6k1/5ppp/8/8/8/8/8/R5K1 w - -")])
+        run_steps(e, [("sd 4", ""), ("setboard " + MATE_IN_ONE, ""), ("setboard", "tellusererror Illegal position\n"),
+                      ("setboard 8/8", "tellusererror Illegal position\n"), position_is("6k1/5ppp/8/8/8/8/8/R5K1 w - -")])
         e.send("go")
         out, move = engine_move(e)
         if move != "a1a8" or "Ra8#" not in thinking_lines(out)[-1][4]:
@@ -169,7 +171,7 @@ GAME_ENDS = [
     ("stalemate", ["setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go"], "1/2-1/2 {Draw: stalemate}\n"),
     ("bare material", ["setboard 8/8/8/4k3/8/8/8/4KN2 w - - 0 1", "go"], "1/2-1/2 {Draw: material}\n"),
     ("a mating move from the interface", ["setboard " + MATE_IN_ONE, "a1a8"], "1-0 {White mates}\n"),
-    ("a stalemating move from the interface", ["setboard 7k/8/5Q2/6K1/8/8/8/8 w - - 0 1", "f6f7"],
+    ("a stalemating move from the interface", ["setboard 7k/8/6Q1/5K2/8/8/8/8 w - - 0 1", "f5f6"],
      "1/2-1/2 {Draw: stalemate}\n"),
 ]
 

@@ -603,7 +603,7 @@ TEST_F(DriverTest, UciCurrentMoveLinesAfterOneSecond) {
 
 TEST_F(DriverTest, AnalyzeRunsToTheLastDepthWithoutPlaying) {
   protocolMode = ProtocolMode::Xboard;
-  SetLimits(0, 3, 1000, 0, 0);  // Analyze sets its own: none
+  SetLimits(0, 3, 1000, 0, 0);  // Analyze sets its own, none, and gives these back
   const Position position = FromFen("k7/8/8/8/8/8/1r6/K7 w - - 0 1");
   TTStore(position.CombinedKey(), NoMove, 60, 999, BoundExact, 0);  // cleared by Analyze
   const std::string text = Captured([&] { Analyze(position); });
@@ -619,8 +619,8 @@ TEST_F(DriverTest, AnalyzeRunsToTheLastDepthWithoutPlaying) {
   }
   EXPECT_EQ(text.find("move "), std::string::npos);
   EXPECT_EQ(EngineState, StateAnalysing);
-  EXPECT_EQ(Limits.depthLimit, 0);
-  EXPECT_EQ(Limits.nodeLimit, 0u);
+  EXPECT_EQ(Limits.depthLimit, 3);
+  EXPECT_EQ(Limits.nodeLimit, 1000u);
   EXPECT_EQ(stopFlag, StopNone);
 }
 

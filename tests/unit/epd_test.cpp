@@ -46,6 +46,9 @@ struct FoundCase {
   bool found;
 };
 
+// The pawn move e2e4 is "e4", whose text is part of the queen move Qe4.
+constexpr const char* PawnOrQueenFen = "4k3/8/8/8/8/8/4P3/3QK3 w - -";
+
 const FoundCase FoundCases[] = {
     {OneMoveFen, "a1b2", " bm Kxb2;", true},
     {OneMoveFen, "a1b2", " am Kxb2;", false},
@@ -60,6 +63,13 @@ const FoundCase FoundCases[] = {
     {"4k3/5p2/8/8/2B5/8/8/4K3 w - -", "c4f7", " bm Bxf7+;", true},  // check signs in the line
     {"4k3/8/8/8/8/5N2/8/1N2K3 w - -", "b1d2", " bm Nbd2;", true},   // SAN of this position
     {"4k3/8/8/8/8/5N2/8/1N2K3 w - -", "b1d2", " bm Nd2;", false},
+    // Whole moves only: the pawn move e4 is not the queen move Qe4.
+    {PawnOrQueenFen, "e2e4", " bm Qe4;", false},
+    {PawnOrQueenFen, "d1d4", " bm Qd4+;", true},
+    {PawnOrQueenFen, "e2e4", " bm Qd4 e4!?;", true},  // each listed move, marks ignored
+    {PawnOrQueenFen, "e2e4", " am Qe4; id \"e4\";", true},  // quoted text names nothing
+    {PawnOrQueenFen, "e2e4", " id \"game\"; bm e3;", false},  // "am" inside a word is no operation
+    {PawnOrQueenFen, "e2e4", " 0 1 bm e4;", true},                 // FEN counters before the operations
 };
 
 TEST_F(EpdTest, MoveJudgedByItsTextInTheLine) {
@@ -82,12 +92,13 @@ TEST(EpdMillis, ReadsSecondsAndClampsAbsurdValues) {
       {1.0, 1000},
       {0.2, 200},
       {1.9999, 1999},  // truncated
-      {0.0, 0},        // no time limit
-      {-1.0, 1000},
+      {0.0, 1},        // the smallest limit, not none
+      {0.0004, 1},
+      {-1.0, 1},
       {std::nan(""), 1000},
       {1e300, INT32_MAX},
       {std::numeric_limits<double>::infinity(), INT32_MAX},
-      {-std::numeric_limits<double>::infinity(), 1000},
+      {-std::numeric_limits<double>::infinity(), 1},
   };
   for (const auto& c : cases) EXPECT_EQ(EpdMillis(c.seconds), c.ms) << c.seconds;
 }

@@ -108,6 +108,11 @@ const EchoCase EchoCases[] = {
     {"4k3/8/8/8/4P3/8/8/4K3 w - e3 0 1", "4k3/8/8/8/4P3/8/8/4K3 w - -"},       // wrong side to move
     {"4k3/8/8/8/4P3/8/8/4K3 b - e33 0 1", "4k3/8/8/8/4P3/8/8/4K3 b - -"},
     {"4k3/8/8/8/4P3/8/8/4K3 b - i3 0 1", "4k3/8/8/8/4P3/8/8/4K3 b - -"},
+    // Only behind a double step just made: the sixth rank with White to move, the third with Black.
+    {"4k3/8/8/8/8/8/pP6/4K3 w - a3 0 1", "4k3/8/8/8/8/8/pP6/4K3 w - -"},
+    {"4k3/8/8/3Pp3/8/8/8/4K3 b - d4 0 1", "4k3/8/8/3Pp3/8/8/8/4K3 b - -"},
+    {"4k3/3p4/8/3pP3/8/8/8/4K3 w - d6 0 1", "4k3/3p4/8/3pP3/8/8/8/4K3 w - -"},  // the pawn never left d7
+    {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "4k3/8/8/3pP3/8/8/8/4K3 w - d6"},
 };
 
 TEST(Fen, Echo) {
@@ -164,6 +169,47 @@ TEST(Fen, MirrorSwapsEverything) {
   ep.Mirror();
   ep.Mirror();
   EXPECT_EQ(Difference(ep, once), "");
+}
+
+// A position an interface sets up must be a whole board that can be played;
+// otherwise nothing changes.
+TEST(Fen, PlayableOnly) {
+  const struct {
+    const char* fen;
+    bool playable;
+  } cases[] = {
+      {InitialFEN, true},
+      {"4k3/8/8/8/8/8/8/4K3", true},  // later fields may be missing
+      {"  4k3/8/8/8/8/8/8/4K3   b  -  -", true},
+      {"rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false},
+      {"rnbqkbn/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false},
+      {"rnbqkbnr/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false},
+      {"4k3/8/8/8/8/8/8/4K3/8 w - -", false},
+      {"4k3/8/8/8/8/8/8/4K3/ w - -", false},
+      {"4k3//8/8/8/8/8/8/4K3 w - -", false},
+      {"4k3/8/8/8/8/8/8/4K9 w - -", false},
+      {"4k3/8/8/8/8/8/8/4K2x w - -", false},
+      {"4k3/8/8/8/8/8/8/8 w - -", false},
+      {"4k3/8/8/8/8/8/8/3KK3 w - -", false},
+      {"4k3/4R3/8/8/8/8/8/4K3 w - -", false},  // White to move could take the king
+      {"4k3/4R3/8/8/8/8/8/4K3 b - -", true},   // Black in check and to move
+      {"4k3/8/8/8/8/8/8/4K3 x - -", false},
+      {"4k3/8/8/8/8/8/8/4K3 white - -", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    Position pos = FromFen(InitialFEN);
+    Play(pos, {"e2e4"});
+    const Position before = pos;
+    EXPECT_EQ(pos.SetPlayableFEN(c.fen), c.playable) << '"' << c.fen << '"';
+    if (c.playable) {
+      Position plain;
+      plain.SetFEN(c.fen);
+      EXPECT_EQ(Difference(pos, plain), "") << c.fen;
+    } else {
+      EXPECT_EQ(Difference(pos, before), "") << c.fen;
+    }
+  }
 }
 
 TEST(Fen, OverlongTextIsCut) {

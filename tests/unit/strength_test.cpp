@@ -37,6 +37,30 @@ TEST(Strength, KnpsSwitchesLimitingOnAndEloOnlySetsTheSpeed) {
   EloToNps(2500);
 }
 
+// The options are held to the ranges an interface is offered; the arithmetic
+// holds for any int32 (INT32_MIN once overflowed in the Elo difference).
+TEST(Strength, OptionRanges) {
+  const struct {
+    int32_t elo, clamped;
+  } elos[] = {{INT32_MIN, 1200}, {-99999, 1200}, {1199, 1200}, {1500, 1500}, {2401, 2400}, {INT32_MAX, 2400}};
+  for (const auto& c : elos) EXPECT_EQ(ClampElo(c.elo), c.clamped) << c.elo;
+  EloToNps(INT32_MIN);
+  EXPECT_EQ(npsLimit, 1);
+  EloToNps(INT32_MAX);
+  EXPECT_EQ(npsLimit, INT32_MAX);
+
+  strengthLimited = false;
+  SetLimitKnps(0);  // the smallest rate, 1 knps
+  EXPECT_TRUE(strengthLimited);
+  EXPECT_EQ(npsLimit, 1000);
+  SetLimitKnps(INT32_MIN);
+  EXPECT_EQ(npsLimit, 1000);
+  SetLimitKnps(INT32_MAX);  // held to 9999, which changes nothing
+  EXPECT_EQ(npsLimit, 1000);
+  strengthLimited = false;
+  EloToNps(2500);
+}
+
 class ThrottleTest : public SearchTest {
  protected:
   void TearDown() override {
