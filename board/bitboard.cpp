@@ -19,13 +19,8 @@ int32_t BishopOffset[64];
 int32_t RookOffset[64];
 Bitboard* BishopTable;
 Bitboard* RookTable;
-
-const uint8_t LsbSquare[64] = {
-    0,  33, 60, 31, 4,  49, 52, 30, 3,  39, 13, 54, 8,  44, 42, 29,
-    2,  34, 61, 10, 12, 40, 22, 45, 7,  35, 62, 20, 17, 36, 63, 28,
-    1,  32, 5,  59, 58, 14, 9,  57, 48, 11, 51, 23, 56, 21, 18, 47,
-    38, 6,  15, 50, 53, 24, 55, 19, 43, 16, 25, 41, 46, 26, 27, 37,
-};
+SliderMagic BishopLookup[64];
+SliderMagic RookLookup[64];
 
 const int32_t BishopBits[64] = {
     6, 5, 5, 5, 5, 5, 5, 6,
@@ -96,8 +91,8 @@ Bitboard RelevantMask(Square s, bool diagonal) {
   return mask;
 }
 
-void FillSliderTable(Bitboard* table, int32_t* offset, Bitboard* mask, const int32_t* bits,
-                     const uint64_t* magic, bool diagonal) {
+void FillSliderTable(Bitboard* table, int32_t* offset, Bitboard* mask, SliderMagic* lookup, const int32_t* bits,
+                     const uint64_t* magic, const uint64_t* magic32, bool diagonal) {
   int32_t next = 0;
   for (Square s = 0; s < 64; ++s) {
     offset[s] = next;
@@ -105,9 +100,22 @@ void FillSliderTable(Bitboard* table, int32_t* offset, Bitboard* mask, const int
   }
   for (Square s = 0; s < 64; ++s) {
     mask[s] = RelevantMask(s, diagonal);
+    SliderMagic& m = lookup[s];
+    m.mask = mask[s];
+    m.attacks = table + offset[s];
+#if UINTPTR_MAX > 0xFFFFFFFFu
+    m.magic = magic[s];
+    m.shift = 64 - bits[s];
+    (void)magic32;
+#else
+    m.magicLow = uint32_t(magic32[s]);
+    m.magicHigh = uint32_t(magic32[s] >> 32);
+    m.shift = 32 - bits[s];
+    (void)magic;
+#endif
     for (uint32_t v = 0; v < (1u << bits[s]); ++v) {
       Bitboard blockers = MaskSubset(mask[s], v);
-      table[offset[s] + int((blockers * magic[s]) >> (64 - bits[s]))] = SlidingAttacks(s, blockers, diagonal);
+      table[offset[s] + int(SliderIndex(m, blockers))] = SlidingAttacks(s, blockers, diagonal);
     }
   }
 }
@@ -164,6 +172,6 @@ void InitBitboards() {
 
   BishopTable = new Bitboard[BishopTableSize];
   RookTable = new Bitboard[RookTableSize];
-  FillSliderTable(BishopTable, BishopOffset, BishopMask, BishopBits, BishopMagic, true);
-  FillSliderTable(RookTable, RookOffset, RookMask, RookBits, RookMagic, false);
+  FillSliderTable(BishopTable, BishopOffset, BishopMask, BishopLookup, BishopBits, BishopMagic, BishopMagic32, true);
+  FillSliderTable(RookTable, RookOffset, RookMask, RookLookup, RookBits, RookMagic, RookMagic32, false);
 }

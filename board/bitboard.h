@@ -3,6 +3,8 @@
 // so each byte is one rank with rank 8 on top. Tables are built once by
 // InitBitboards and read-only afterwards.
 
+#include <cstdint>
+
 #include "board/types.h"
 
 enum Direction { East, NorthEast, North, NorthWest, West, SouthWest, South, SouthEast };
@@ -23,6 +25,9 @@ extern const int32_t BishopBits[64];
 extern const int32_t RookBits[64];
 extern const uint64_t BishopMagic[64];
 extern const uint64_t RookMagic[64];
+// fendo32's multipliers: low 32 bits for the low half, high 32 bits for the high half.
+extern const uint64_t BishopMagic32[64];
+extern const uint64_t RookMagic32[64];
 extern int32_t BishopOffset[64];
 extern int32_t RookOffset[64];
 extern Bitboard* BishopTable;
@@ -43,13 +48,15 @@ constexpr Bitboard NotFileA = 0x7F7F7F7F7F7F7F7Full;
 Bitboard Step(Bitboard b, int direction);
 
 // Square of the least significant bit (the highest-numbered square in the set).
-// Works on 32-bit halves with a multiply so both builds agree without bit-scan
-// instructions.
-extern const uint8_t LsbSquare[64];
+// A bit-scan instruction; fendo32 scans the two halves with 32-bit scans, since
+// the 64-bit builtin would be a library call there.
 inline Square LowestSquare(Bitboard b) {
-  Bitboard x = b ^ (b - 1);
-  uint32_t folded = uint32_t(x) ^ uint32_t(x >> 32);
-  return LsbSquare[(folded * 0x78291ACFu) >> 26];
+#if UINTPTR_MAX > 0xFFFFFFFFu
+  return 63 - __builtin_ctzll(b);
+#else
+  const uint32_t low = uint32_t(b);
+  return low ? 63 - __builtin_ctz(low) : 31 - __builtin_ctz(uint32_t(b >> 32));
+#endif
 }
 inline Square PopLowest(Bitboard& b) {
   Square s = LowestSquare(b);
@@ -57,18 +64,60 @@ inline Square PopLowest(Bitboard& b) {
   return s;
 }
 
+// Parallel bit sums; fendo32 sums the halves in 32-bit words with a single
+// multiply. With POPCNT at hand the instruction does it.
 inline int CountBits(Bitboard b) {
+#if defined(__POPCNT__)
+  return __builtin_popcountll(b);
+#elif UINTPTR_MAX > 0xFFFFFFFFu
   b = b - ((b >> 1) & 0x5555555555555555ull);
   b = (b & 0x3333333333333333ull) + ((b >> 2) & 0x3333333333333333ull);
   b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0Full;
   return int((b * 0x0101010101010101ull) >> 56);
+#else
+  uint32_t low = uint32_t(b), high = uint32_t(b >> 32);
+  low = low - ((low >> 1) & 0x55555555u);
+  high = high - ((high >> 1) & 0x55555555u);
+  low = (low & 0x33333333u) + ((low >> 2) & 0x33333333u);
+  high = (high & 0x33333333u) + ((high >> 2) & 0x33333333u);
+  const uint32_t bytes = ((low + (low >> 4)) & 0x0F0F0F0Fu) + ((high + (high >> 4)) & 0x0F0F0F0Fu);
+  return int((bytes * 0x01010101u) >> 24);
+#endif
+}
+
+// Everything one slider lookup needs, in one place per square. fendo64
+// multiplies the whole masked occupancy; fendo32 multiplies the two halves by
+// 32-bit magics of its own and folds them, which gives the same attack sets
+// through its own layout of the same table.
+struct SliderMagic {
+  Bitboard mask;
+  const Bitboard* attacks;  // the square's slice of BishopTable or RookTable
+#if UINTPTR_MAX > 0xFFFFFFFFu
+  uint64_t magic;
+#else
+  uint32_t magicLow, magicHigh;
+#endif
+  int32_t shift;
+};
+extern SliderMagic BishopLookup[64];
+extern SliderMagic RookLookup[64];
+
+inline uint32_t SliderIndex(const SliderMagic& m, Bitboard occupancy) {
+  const Bitboard b = occupancy & m.mask;
+#if UINTPTR_MAX > 0xFFFFFFFFu
+  return uint32_t((b * m.magic) >> m.shift);
+#else
+  return (uint32_t(b) * m.magicLow ^ uint32_t(b >> 32) * m.magicHigh) >> m.shift;
+#endif
 }
 
 inline Bitboard BishopAttacks(Square s, Bitboard occupancy) {
-  return BishopTable[BishopOffset[s] + int(((occupancy & BishopMask[s]) * BishopMagic[s]) >> (64 - BishopBits[s]))];
+  const SliderMagic& m = BishopLookup[s];
+  return m.attacks[SliderIndex(m, occupancy)];
 }
 inline Bitboard RookAttacks(Square s, Bitboard occupancy) {
-  return RookTable[RookOffset[s] + int(((occupancy & RookMask[s]) * RookMagic[s]) >> (64 - RookBits[s]))];
+  const SliderMagic& m = RookLookup[s];
+  return m.attacks[SliderIndex(m, occupancy)];
 }
 inline Bitboard QueenAttacks(Square s, Bitboard occupancy) {
   return BishopAttacks(s, occupancy) | RookAttacks(s, occupancy);

@@ -37,25 +37,17 @@ void Position::Clear() {
   ply = 0;
   side = White;
   undoCount = 0;
+  checkState = CheckUnknown;
 }
 
 void Position::PutPiece(Square s, Piece p) {
-  board[s] = p;
-  pieces[p] ^= SquareBit[s];
-  occupied[ColorOf(p)] ^= SquareBit[s];
-  hash ^= ZobristPiece[s][p];
-  pawnHash ^= ZobristPawn[s][p];
-  pieceUnits[ColorOf(p)] += PieceUnits[p];
+  Put(s, p);
+  checkState = CheckUnknown;
 }
 
 void Position::RemovePiece(Square s) {
-  Piece p = board[s];
-  board[s] = Empty;
-  pieces[p] ^= SquareBit[s];
-  occupied[ColorOf(p)] ^= SquareBit[s];
-  hash ^= ZobristPiece[s][p];
-  pawnHash ^= ZobristPawn[s][p];
-  pieceUnits[ColorOf(p)] -= PieceUnits[p];
+  Take(s);
+  checkState = CheckUnknown;
 }
 
 void Position::DropOldest(int count) {
@@ -67,82 +59,159 @@ void Position::TrimHistory() {
   if (undoCount >= GameHistoryLimit) DropOldest(undoCount - GameHistoryKept);
 }
 
-void Position::PushUndo(Move m) {
+UndoRecord& Position::PushUndo(Move m) {
   if (undoCount == UndoCapacity) DropOldest(UndoDropCount);
   UndoRecord& u = undo[undoCount++];
   u.castling = castling;
   u.epSquare = epSquare;
+  u.checkState = checkState;
   u.fifty = fifty;
   u.hash = hash;
   u.move = m;
+  u.pawnHash = pawnHash;
+  return u;
+}
+
+namespace {
+
+// Castling is the king's two-square step from its own starting square.
+inline bool IsCastlingMove(Square from, Square to, Piece p) {
+  return KindOf(p) == King && (ColorOf(p) == White ? from == E1 : from == E8) && (to == from + 2 || to == from - 2);
+}
+
+}  // namespace
+
+// Whether c's king square is attacked after c's move from `from`. When the
+// king stood outside check and neither it nor an en-passant pawn moved, only
+// the line from the king through the emptied square can have opened.
+bool Position::LeavesKingAttacked(Square from, Color c, bool fullTest) const {
+  const Square k = kingSquare[c];
+  const Color o = c ^ 1;
+  bool attacked;
+  if (fullTest) {
+    attacked = IsAttacked(k, o);
+  } else {
+    const Bitboard f = SquareBit[from], all = Occupancy();
+    if (!((RookRays[k] | BishopRays[k]) & f) || (Between[k][from] & all))
+      attacked = false;
+    else if (RookRays[k] & f)
+      attacked = (RookAttacks(k, all) & (pieces[Rook | o] | pieces[Queen | o])) != 0;
+    else
+      attacked = (BishopAttacks(k, all) & (pieces[Bishop | o] | pieces[Queen | o])) != 0;
+  }
+#ifdef FENDO_CHECK_POSITION
+  if (attacked != IsAttacked(k, o)) {
+    std::fprintf(stderr, "legality test disagrees at %s:%d\n", __FILE__, __LINE__);
+    std::abort();
+  }
+#endif
+  return attacked;
 }
 
 bool Position::MakeMove(Move m) {
   const Square from = FromSquare(m), to = ToSquare(m);
+  const Piece p = MovingPiece(m), x = CapturedPiece(m);
+  const Color c = ColorOf(p), o = c ^ 1;
+
+  if (PromotionPiece(m) || (KindOf(p) == Pawn && to == epSquare) || (!x && IsCastlingMove(from, to, p)))
+    return MakeSpecialMove(m);
+
+  // Asked before anything moves, so that the answer is this position's.
+  const bool fullTest = KindOf(p) == King || c != side || InCheck();
+  PushUndo(m);
+
+  const Bitboard fromBit = SquareBit[from], toBit = SquareBit[to];
+  uint64_t h = hash ^ ZobristSide ^ ZobristPiece[from][p] ^ ZobristPiece[to][p];
+  if (x) {
+    material[o] -= PieceValue[x];
+    pieceCount[x]--;
+    const Piece victim = board[to];
+    pieces[victim] ^= toBit;
+    occupied[ColorOf(victim)] ^= toBit;
+    h ^= ZobristPiece[to][victim];
+    pawnHash ^= ZobristPawn[to][victim];
+    pieceUnits[ColorOf(victim)] -= PieceUnits[victim];
+    fifty = 0;
+  } else {
+    fifty++;
+  }
+  pieces[p] ^= fromBit | toBit;
+  occupied[c] ^= fromBit | toBit;
+  board[from] = Empty;
+  board[to] = p;
+
+  if (KindOf(p) == Pawn) {
+    fifty = 0;
+    pawnHash ^= ZobristPawn[from][p] ^ ZobristPawn[to][p];
+    epSquare = (to - from == (c == White ? -16 : 16)) ? uint8_t(c == White ? from - 8 : from + 8) : NoSquare;
+  } else {
+    epSquare = NoSquare;
+    if (KindOf(p) == King) kingSquare[c] = to;
+  }
+
+  castling &= CastlingMask[from] & CastlingMask[to];
+  ply++;
+  side = o;
+  hash = h;
+  checkState = CheckUnknown;
+
+  if (LeavesKingAttacked(from, c, fullTest)) {
+    UnmakeMove();
+    return false;
+  }
+  CHECK_POSITION(*this);
+  return true;
+}
+
+bool Position::MakeSpecialMove(Move m) {
+  const Square from = FromSquare(m), to = ToSquare(m);
   const Piece p = MovingPiece(m), x = CapturedPiece(m), q = PromotionPiece(m);
   const Color c = ColorOf(p), o = c ^ 1;
 
+  const bool enPassant = KindOf(p) == Pawn && to == epSquare;
+  const bool fullTest = KindOf(p) == King || enPassant || c != side || InCheck();
   PushUndo(m);
   if (x) {
     material[o] -= PieceValue[x];
     pieceCount[x]--;
   }
 
-  switch (KindOf(p)) {
-    case Pawn:
-      fifty = 0;
-      RemovePiece(from);
-      if (to == epSquare)
-        RemovePiece(c == White ? to + 8 : to - 8);
-      else if (x)
-        RemovePiece(to);
-      if (q) {
-        PutPiece(to, q);
-        material[c] += PieceValue[q] - PieceValue[p];
-        pieceCount[q]++;
-        pieceCount[p]--;
-      } else {
-        PutPiece(to, p);
-      }
-      epSquare = (to - from == (c == White ? -16 : 16)) ? uint8_t(c == White ? from - 8 : from + 8) : NoSquare;
-      break;
-
-    case King:
-      fifty++;
-      epSquare = NoSquare;
-      RemovePiece(from);
-      if (x) {
-        fifty = 0;
-        RemovePiece(to);
-      } else if (from == E1 && c == White) {
-        if (to == G1) { RemovePiece(H1); PutPiece(F1, WhiteRook); castling |= CastledWK; }
-        else if (to == C1) { RemovePiece(A1); PutPiece(D1, WhiteRook); castling |= CastledWQ; }
-      } else if (from == E8 && c == Black) {
-        if (to == G8) { RemovePiece(H8); PutPiece(F8, BlackRook); castling |= CastledBK; }
-        else if (to == C8) { RemovePiece(A8); PutPiece(D8, BlackRook); castling |= CastledBQ; }
-      }
-      PutPiece(to, p);
-      kingSquare[c] = to;
-      break;
-
-    default:
-      fifty++;
-      epSquare = NoSquare;
-      RemovePiece(from);
-      if (x) {
-        fifty = 0;
-        RemovePiece(to);
-      }
-      PutPiece(to, p);
-      break;
+  if (KindOf(p) == Pawn) {
+    fifty = 0;
+    Take(from);
+    if (enPassant)
+      Take(c == White ? to + 8 : to - 8);
+    else if (x)
+      Take(to);
+    if (q) {
+      Put(to, q);
+      material[c] += PieceValue[q] - PieceValue[p];
+      pieceCount[q]++;
+      pieceCount[p]--;
+    } else {
+      Put(to, p);
+    }
+    epSquare = (to - from == (c == White ? -16 : 16)) ? uint8_t(c == White ? from - 8 : from + 8) : NoSquare;
+  } else {
+    // Castling: the king's capture-free two-square step.
+    fifty++;
+    epSquare = NoSquare;
+    Take(from);
+    if (to == G1) { Take(H1); Put(F1, WhiteRook); castling |= CastledWK; }
+    else if (to == C1) { Take(A1); Put(D1, WhiteRook); castling |= CastledWQ; }
+    else if (to == G8) { Take(H8); Put(F8, BlackRook); castling |= CastledBK; }
+    else { Take(A8); Put(D8, BlackRook); castling |= CastledBQ; }
+    Put(to, p);
+    kingSquare[c] = to;
   }
 
   castling &= CastlingMask[from] & CastlingMask[to];
   ply++;
   side = o;
   hash ^= ZobristSide;
+  checkState = CheckUnknown;
 
-  if (IsAttacked(kingSquare[c], o)) {
+  if (LeavesKingAttacked(from, c, fullTest)) {
     UnmakeMove();
     return false;
   }
@@ -155,7 +224,7 @@ void Position::UnmakeMove() {
   const UndoRecord& u = undo[--undoCount];
   const Move m = u.move;
   const Square from = FromSquare(m), to = ToSquare(m);
-  const Piece p = MovingPiece(m), x = CapturedPiece(m), q = PromotionPiece(m);
+  const Piece p = MovingPiece(m), x = CapturedPiece(m);
   const Color c = ColorOf(p), o = c ^ 1;
 
   epSquare = u.epSquare;
@@ -163,7 +232,36 @@ void Position::UnmakeMove() {
   fifty = u.fifty;
   ply--;
   side = c;
-  hash ^= ZobristSide;
+
+  if (PromotionPiece(m) || (KindOf(p) == Pawn && to == epSquare) || (!x && IsCastlingMove(from, to, p))) {
+    UnmakeSpecialMove(u);
+  } else {
+    const Bitboard fromBit = SquareBit[from], toBit = SquareBit[to];
+    pieces[p] ^= fromBit | toBit;
+    occupied[c] ^= fromBit | toBit;
+    board[from] = p;
+    board[to] = x;
+    if (x) {
+      material[o] += PieceValue[x];
+      pieceCount[x]++;
+      pieces[x] ^= toBit;
+      occupied[ColorOf(x)] ^= toBit;
+      pieceUnits[ColorOf(x)] += PieceUnits[x];
+    }
+    if (KindOf(p) == King) kingSquare[c] = from;
+  }
+  // The record holds the keys as they were, whatever moved.
+  hash = u.hash;
+  pawnHash = u.pawnHash;
+  checkState = u.checkState;
+  CHECK_POSITION(*this);
+}
+
+void Position::UnmakeSpecialMove(const UndoRecord& u) {
+  const Move m = u.move;
+  const Square from = FromSquare(m), to = ToSquare(m);
+  const Piece p = MovingPiece(m), x = CapturedPiece(m), q = PromotionPiece(m);
+  const Color c = ColorOf(p), o = c ^ 1;
 
   if (x) {
     material[o] += PieceValue[x];
@@ -175,28 +273,20 @@ void Position::UnmakeMove() {
     pieceCount[p]++;
   }
 
-  RemovePiece(to);
-  PutPiece(from, p);
+  Take(to);
+  Put(from, p);
   if (KindOf(p) == Pawn) {
     if (to == epSquare)
-      PutPiece(c == White ? to + 8 : to - 8, x);
+      Put(c == White ? to + 8 : to - 8, x);
     else if (x)
-      PutPiece(to, x);
+      Put(to, x);
   } else {
-    if (x) {
-      PutPiece(to, x);
-    } else if (KindOf(p) == King) {
-      if (from == E1 && c == White) {
-        if (to == G1) { RemovePiece(F1); PutPiece(H1, WhiteRook); }
-        else if (to == C1) { RemovePiece(D1); PutPiece(A1, WhiteRook); }
-      } else if (from == E8 && c == Black) {
-        if (to == G8) { RemovePiece(F8); PutPiece(H8, BlackRook); }
-        else if (to == C8) { RemovePiece(D8); PutPiece(A8, BlackRook); }
-      }
-    }
-    if (KindOf(p) == King) kingSquare[c] = from;
+    if (to == G1) { Take(F1); Put(H1, WhiteRook); }
+    else if (to == C1) { Take(D1); Put(A1, WhiteRook); }
+    else if (to == G8) { Take(F8); Put(H8, BlackRook); }
+    else { Take(D8); Put(A8, BlackRook); }
+    kingSquare[c] = from;
   }
-  CHECK_POSITION(*this);
 }
 
 void Position::MakeNullMove() {
@@ -205,6 +295,7 @@ void Position::MakeNullMove() {
   side ^= 1;
   hash ^= ZobristSide;
   ply++;
+  checkState = CheckUnknown;
 }
 
 void Position::UnmakeNullMove() {
@@ -214,7 +305,8 @@ void Position::UnmakeNullMove() {
   castling = u.castling;
   fifty = u.fifty;
   side ^= 1;
-  hash ^= ZobristSide;
+  hash = u.hash;
+  checkState = u.checkState;
   ply--;
 }
 
@@ -285,5 +377,8 @@ bool PositionOk(const Position& pos) {
   }
   if (pos.side != White && pos.side != Black) return false;
   if (pos.epSquare > NoSquare || pos.undoCount < 0 || pos.undoCount > UndoCapacity) return false;
+  if (pos.checkState != CheckUnknown &&
+      pos.checkState != int8_t(pos.IsAttacked(pos.kingSquare[pos.side], pos.side ^ 1)))
+    return false;
   return hash == pos.hash && pawnHash == pos.pawnHash;
 }

@@ -9,12 +9,15 @@
 struct UndoRecord {
   uint8_t castling;
   uint8_t epSquare;
+  int8_t checkState;  // the position's checkState before the move
   int32_t fifty;
   uint64_t hash;
   Move move;  // 0 for a null move
+  uint32_t pawnHash;
 };
 
 constexpr int UndoCapacity = 600;
+constexpr int8_t CheckUnknown = -1;
 // A game keeps at most GameHistoryLimit records, so that a search line always
 // fits on top; older records go (repetitions that far back are covered by the
 // fifty-move rule). Should anything still fill the stack, UndoDropCount of the
@@ -40,6 +43,9 @@ struct Position {
   Color side;
   UndoRecord undo[UndoCapacity];
   int32_t undoCount;
+  // Whether the side to move stands in check, once someone asked: 1 or 0, and
+  // CheckUnknown until then. It spares MakeMove most full attack tests.
+  mutable int8_t checkState;
 
   void Clear();
   void PutPiece(Square s, Piece p);
@@ -52,7 +58,10 @@ struct Position {
   void UnmakeNullMove();
 
   bool IsAttacked(Square s, Color by) const;
-  bool InCheck() const { return IsAttacked(kingSquare[side], side ^ 1); }
+  bool InCheck() const {
+    if (checkState == CheckUnknown) checkState = IsAttacked(kingSquare[side], side ^ 1);
+    return checkState != 0;
+  }
   uint64_t CombinedKey() const { return hash ^ castling ^ epSquare; }
   Bitboard Occupancy() const { return occupied[0] | occupied[1]; }
 
@@ -66,9 +75,31 @@ struct Position {
   void Mirror();
 
  private:
-  void PushUndo(Move m);
+  UndoRecord& PushUndo(Move m);
+  bool MakeSpecialMove(Move m);  // castling, en passant and promotions
+  void UnmakeSpecialMove(const UndoRecord& u);
+  bool LeavesKingAttacked(Square from, Color c, bool fullTest) const;
   void DropOldest(int count);
   void RecountMaterial();
+
+  // PutPiece and RemovePiece without forgetting checkState, for make and unmake.
+  void Put(Square s, Piece p) {
+    board[s] = p;
+    pieces[p] ^= SquareBit[s];
+    occupied[ColorOf(p)] ^= SquareBit[s];
+    hash ^= ZobristPiece[s][p];
+    pawnHash ^= ZobristPawn[s][p];
+    pieceUnits[ColorOf(p)] += PieceUnits[p];
+  }
+  void Take(Square s) {
+    const Piece p = board[s];
+    board[s] = Empty;
+    pieces[p] ^= SquareBit[s];
+    occupied[ColorOf(p)] ^= SquareBit[s];
+    hash ^= ZobristPiece[s][p];
+    pawnHash ^= ZobristPawn[s][p];
+    pieceUnits[ColorOf(p)] -= PieceUnits[p];
+  }
 };
 
 constexpr int FenBufferSize = 128;

@@ -110,6 +110,25 @@ bool DeadDrawn(const Position& pos) {
   return (w == 0 && b < MatingMaterial) || (b == 0 && w < MatingMaterial);
 }
 
+// A knight's mobility is the number of its moves on an empty board: a
+// constant per square.
+constexpr int KnightMoveCount(Square s) {
+  const int jumps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+  int n = 0;
+  for (const auto& j : jumps) {
+    const int row = RowOf(s) + j[0], file = FileOf(s) + j[1];
+    n += row >= 0 && row < 8 && file >= 0 && file < 8;
+  }
+  return n;
+}
+struct KnightMoveTable {
+  int32_t count[64];
+  constexpr KnightMoveTable() : count() {
+    for (Square s = 0; s < 64; ++s) count[s] = KnightMoveCount(s);
+  }
+};
+constexpr KnightMoveTable KnightMoves;
+
 // Bits f and f + 1 both set count one neighbouring pair.
 int32_t NeighbourPairs(uint32_t files) { return CountBits(Bitboard(files & (files >> 1))); }
 
@@ -172,7 +191,7 @@ void PieceTerms(const Position& pos, const PawnHashEntry& pawns, Bitboard occupa
   for (Bitboard b = pos.pieces[Knight | Us]; b;) {
     const Square s = PopLowest(b);
     t.psq += KnightPsq[RelativeSquare(Us, s)];
-    t.mobility += KnightMobility * CountBits(KnightAttacks[s]);
+    t.mobility += KnightMobility * KnightMoves.count[s];
   }
   for (Bitboard b = pos.pieces[Bishop | Us]; b;) {
     const Square s = PopLowest(b);
