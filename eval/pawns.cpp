@@ -2,6 +2,8 @@
 
 PawnHashEntry* PawnHashTable = nullptr;
 int64_t pawnHashEntries = 0;
+Divisor<uint32_t> pawnHashDivisor;
+bool pawnHashBeyondKeys = false;
 
 namespace {
 

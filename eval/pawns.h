@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "board/position.h"
+#include "search/divisor.h"
 
 struct PawnHashEntry {
   uint32_t key;
@@ -24,6 +25,10 @@ static_assert(sizeof(PawnHashEntry) == (sizeof(void*) == 8 ? 120 : 112), "pawn h
 
 extern PawnHashEntry* PawnHashTable;
 extern int64_t pawnHashEntries;  // at least 1 once the table is allocated
+// pawnHashEntries as a divisor, set with it; a table beyond 32 bits of entries
+// is indexed by the key itself.
+extern Divisor<uint32_t> pawnHashDivisor;
+extern bool pawnHashBeyondKeys;
 
 void EvaluatePawns(const Position& pos, PawnHashEntry& entry);
 
@@ -31,9 +36,7 @@ void EvaluatePawns(const Position& pos, PawnHashEntry& entry);
 // overwrites the entry at its index.
 inline const PawnHashEntry& ProbePawnHash(const Position& pos) {
   const uint32_t key = pos.pawnHash;
-  const uint64_t n = uint64_t(pawnHashEntries);
-  // A 32-bit remainder whenever it gives the same index keeps fendo32 fast.
-  const uint64_t index = n <= UINT32_MAX ? key % uint32_t(n) : key;
+  const uint32_t index = pawnHashBeyondKeys ? key : pawnHashDivisor.Remainder(key);
   PawnHashEntry& entry = PawnHashTable[index];
   if (entry.key != key) EvaluatePawns(pos, entry);
   return entry;

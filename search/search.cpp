@@ -126,6 +126,7 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull) {
     PickNext(list, i);
     const Move m = list.entries[i].move;
     if (!pos.MakeMove(m)) continue;
+    TTPrefetch(pos.CombinedKey());  // the child probes it first
     ++legal;
 
     int newDepth = depth - 1;

@@ -1,12 +1,14 @@
 #include "search/tt.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cinttypes>
 #include <cstddef>
 #include <cstdint>
-#include <new>
+#include <cstdlib>
+#include <cstring>
 
 #include "eval/pawns.h"
 #include "frontend/output.h"
@@ -15,6 +17,7 @@
 
 HashEntry* TransTable = nullptr;
 int64_t transTableEntries = 0;
+Divisor<uint64_t> transTableDivisor;
 uint8_t hashAge = 0;
 
 namespace {
@@ -46,16 +49,34 @@ int64_t EntryCount(double count, size_t entrySize) {
   return int64_t(count < most ? count : most);
 }
 
+// Zeroed memory for count entries, null when there is none. Tables of 2 MB
+// and more start on a 2 MB boundary and ask for huge pages, which spares the
+// probes most address-translation misses where the system grants them.
+void* Reserve(int64_t count, size_t entrySize) {
+  constexpr size_t HugePage = size_t(2) << 20;
+  if (count < 1 || uint64_t(count) > uint64_t(PTRDIFF_MAX) / 2 / entrySize) return nullptr;
+  const size_t bytes = size_t(count) * entrySize;
+  if (bytes < HugePage) return std::calloc(size_t(count), entrySize);
+  const size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+  void* memory = std::aligned_alloc(HugePage, rounded);
+  if (!memory) return nullptr;
+#ifdef MADV_HUGEPAGE
+  madvise(memory, rounded, MADV_HUGEPAGE);
+#endif
+  std::memset(memory, 0, bytes);
+  return memory;
+}
+
 // Cuts the count to the ceiling, then halves it until the allocation succeeds;
 // every byte starts at zero.
 template <typename Entry>
 Entry* Allocate(int64_t& count, int64_t most, Entry& spare, const char* name) {
   const int64_t wanted = count;
   count = std::min(count, most);
-  Entry* table = new (std::nothrow) Entry[size_t(count)]();
+  Entry* table = static_cast<Entry*>(Reserve(count, sizeof(Entry)));
   while (!table && count > 1) {
     count /= 2;
-    table = new (std::nothrow) Entry[size_t(count)]();
+    table = static_cast<Entry*>(Reserve(count, sizeof(Entry)));
   }
   if (!table) {
     spare = Entry();
@@ -71,7 +92,7 @@ Entry* Allocate(int64_t& count, int64_t most, Entry& spare, const char* name) {
 
 template <typename Entry>
 void Release(Entry*& table, const Entry& spare) {
-  if (table != &spare) delete[] table;
+  if (table != &spare) std::free(table);
   table = nullptr;
 }
 
@@ -87,11 +108,14 @@ void SetHashSize(double megabytes) {
   int64_t n = EntryCount(996147.2 * megabytes / 20.0, sizeof(HashEntry));
   TransTable = Allocate(n, EntryCount(0.95 * ceiling / 20.0, sizeof(HashEntry)), spareEntry, "main");
   transTableEntries = n;
+  transTableDivisor = Divisor<uint64_t>(uint64_t(n));
 
   constexpr size_t pawnBytes = sizeof(PawnHashEntry);
   int64_t p = EntryCount(megabytes * 52428.8 / double(pawnBytes), pawnBytes);
   PawnHashTable = Allocate(p, EntryCount(0.05 * ceiling / double(pawnBytes), pawnBytes), sparePawnEntry, "pawn");
   pawnHashEntries = p;
+  pawnHashBeyondKeys = uint64_t(p) > UINT32_MAX;
+  pawnHashDivisor = Divisor<uint32_t>(pawnHashBeyondKeys ? 1u : uint32_t(p));
 
   if (protocolMode != ProtocolMode::Uci) {
     Out("main hash: %8" PRId64 " nodes = %lf MB\n", n, double(n) * 20.0 / 1048576.0);
@@ -106,13 +130,8 @@ void ClearHash() {
   ClearKillersAndHistory();
 }
 
-const HashEntry* TTProbe(uint64_t key) {
-  const HashEntry& e = TransTable[key % uint64_t(transTableEntries)];
-  return e.lock == uint32_t(key) ? &e : nullptr;
-}
-
 void TTStore(uint64_t key, Move move, int depth, int score, int bound, int ply) {
-  HashEntry& e = TransTable[key % uint64_t(transTableEntries)];
+  HashEntry& e = TTEntry(key);
   const int8_t d = int8_t(uint8_t(depth));
   if (e.age == hashAge && e.depth > d) return;
   e.age = hashAge;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "search/divisor.h"
 
 struct HashEntry {
   uint8_t age;     // hashAge when written
@@ -20,6 +21,7 @@ constexpr int BoundUpper = 16, BoundLower = 32, BoundExact = 64;
 
 extern HashEntry* TransTable;
 extern int64_t transTableEntries;  // at least 1 once allocated
+extern Divisor<uint64_t> transTableDivisor;  // transTableEntries, set with it
 extern uint8_t hashAge;            // advanced by every root search; wraps
 
 // Drops both tables and allocates them again for the given memory; prints the
@@ -28,8 +30,16 @@ extern uint8_t hashAge;            // advanced by every root search; wraps
 void SetHashSize(double megabytes);
 void ClearHash();  // also clears killers and history
 
+inline HashEntry& TTEntry(uint64_t key) { return TransTable[transTableDivisor.Remainder(key)]; }
+
+// Asks the memory for the key's entry ahead of the probe.
+inline void TTPrefetch(uint64_t key) { __builtin_prefetch(&TTEntry(key)); }
+
 // Null unless the entry at the key's index carries the key's low 32 bits.
-const HashEntry* TTProbe(uint64_t key);
+inline const HashEntry* TTProbe(uint64_t key) {
+  const HashEntry& e = TTEntry(key);
+  return e.lock == uint32_t(key) ? &e : nullptr;
+}
 void TTStore(uint64_t key, Move move, int depth, int score, int bound, int ply);
 
 // Mate scores travel relative to the node that stores them.
