@@ -1,5 +1,6 @@
 #include "board/words.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -35,6 +36,14 @@ int32_t ReadInt(const char* text) {
 double ReadReal(const char* text) {
   double v = std::strtod(text, nullptr);
   return std::isfinite(v) ? v : 0.0;
+}
+
+bool SameTextIgnoringCase(const std::string& a, const char* b) {
+  const size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i])) return false;
+  return true;
 }
 
 bool IsCommand(const char* line, const char* word, int minLength) {

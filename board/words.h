@@ -14,6 +14,9 @@ int32_t ReadInt(const char* text);   // 0 when the text holds no leading number
 int64_t ReadInt64(const char* text);
 double ReadReal(const char* text);   // 0.0 likewise
 
+// Equal but for the case of ASCII letters: how UCI option names and check values compare.
+bool SameTextIgnoringCase(const std::string& a, const char* b);
+
 // The command-word matcher: the line's first word (up to its first space) must
 // be a prefix of word, the whole word included, at least minLength long.
 bool IsCommand(const char* line, const char* word, int minLength);

@@ -1,9 +1,11 @@
 #include "frontend/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/notation.h"
@@ -32,6 +34,12 @@ bool stopWhenPlayable = false;
 std::deque<std::string> CommandQueue;
 
 namespace {
+
+// The values in force behind the Hash and UCI_Elo options.
+double hashMegabytes = 32.0;
+int32_t uciElo = 2100;
+// The console prompt is printed and the line read after it has not yet printed anything.
+bool promptPending = false;
 
 // Node counts are read as a long: 32 bits in the i386 build, where larger
 // values saturate.
@@ -68,20 +76,55 @@ void FenCommand(const char*) {
 
 void ForceCommand(const char*) { forceMode = true; }
 
-// Limit words of the UCI go command, also read after the xboard go.
+bool IsGoWord(const std::string& w) {
+  static const char* const GoWords[] = {"searchmoves", "ponder", "wtime", "btime", "winc", "binc", "movestogo",
+                                        "depth", "nodes", "mate", "movetime", "infinite"};
+  for (const char* g : GoWords)
+    if (w == g) return true;
+  return false;
+}
+
+// The legal moves that follow searchmoves, up to the next go word or the first
+// word that is no move; returns the index of the word after them.
+size_t ReadSearchMoves(const std::vector<std::string>& words, size_t i, std::vector<Move>& moves) {
+  Position scratch = game;
+  for (; i < words.size() && !IsGoWord(words[i]); ++i) {
+    const Move m = ParseMove(words[i].c_str(), scratch);
+    if (!m) break;
+    if (!scratch.MakeMove(m)) continue;  // leaves the king attacked: not a root move
+    scratch.UnmakeMove();
+    if (std::find(moves.begin(), moves.end(), m) == moves.end()) moves.push_back(m);
+  }
+  return i;
+}
+
+// Limit words of the UCI go command, also read after the xboard go. After
+// infinite no limit word counts any more; searchmoves may come anywhere.
 void GoCommand(const char* line) {
   std::vector<std::string> words = SplitWords(line);
+  SearchRequest request;
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& w = words[i];
     const bool hasValue = i + 1 < words.size();
     const char* value = hasValue ? words[i + 1].c_str() : "";
+    if (w == "searchmoves") {
+      i = ReadSearchMoves(words, i + 1, request.searchMoves) - 1;
+      continue;
+    }
+    if (request.infinite) continue;
     if (w == "infinite") {
       SetLimits(0, 0, 0, 0, 0);
-      break;
+      request.infinite = true;
+      continue;
     }
     if (!hasValue) continue;
     if (w == "nodes") {
       SetNodeLimit(ReadNodeCount(value));
+    } else if (w == "depth") {
+      SetDepthLimit(ReadInt(value));
+    } else if (w == "mate") {
+      // A mate in N moves lies within 2N-1 plies.
+      SetDepthLimit(int32_t(std::clamp<int64_t>(2 * int64_t(ReadInt(value)) - 1, INT32_MIN, INT32_MAX)));
     } else if (w == "movetime") {
       SetMoveTime(ReadInt(value));
     } else if ((w == "wtime" && game.side == White) || (w == "btime" && game.side == Black)) {
@@ -91,7 +134,7 @@ void GoCommand(const char* line) {
     }
   }
   forceMode = false;
-  Think(game);
+  Think(game, request);
 }
 
 void IsReadyCommand(const char*) { Out("readyok\n"); }
@@ -196,29 +239,31 @@ void SdCommand(const char* line) {
   if (words.size() > 1) SetDepthLimit(ReadInt(words[1].c_str()));
 }
 
+// Option names and check values are matched without regard to case, as UCI asks.
 void SetoptionCommand(const char* line) {
   const std::vector<std::string> words = SplitWords(line);
   if (words.size() < 5) return;
   const std::string& name = words[2];
   const char* value = words[4].c_str();
-  int32_t* weight = name == "WeightMaterial"      ? &EvalWeights.material
-                    : name == "WeightPSQ"         ? &EvalWeights.psq
-                    : name == "WeightMobility"    ? &EvalWeights.mobility
-                    : name == "WeightKingSafety"  ? &EvalWeights.kingSafety
-                    : name == "WeightPawns"       ? &EvalWeights.pawns
-                    : name == "WeightPassedPawns" ? &EvalWeights.passedPawns
-                                                  : nullptr;
+  const auto is = [&name](const char* option) { return SameTextIgnoringCase(name, option); };
+  int32_t* weight = is("WeightMaterial")      ? &EvalWeights.material
+                    : is("WeightPSQ")         ? &EvalWeights.psq
+                    : is("WeightMobility")    ? &EvalWeights.mobility
+                    : is("WeightKingSafety")  ? &EvalWeights.kingSafety
+                    : is("WeightPawns")       ? &EvalWeights.pawns
+                    : is("WeightPassedPawns") ? &EvalWeights.passedPawns
+                                              : nullptr;
   if (weight)
     *weight = ReadInt(value);
-  else if (name == "Hash")
-    SetHashSize(ReadReal(value));
-  else if (name == "MultiPV")
+  else if (is("Hash"))
+    SetHashMegabytes(ReadReal(value));
+  else if (is("MultiPV"))
     multiPV = ReadInt(value);
-  else if (name == "UCI_LimitStrength")
-    strengthLimited = !(words[4] == "false" || words[4] == "0");
-  else if (name == "UCI_Elo")
-    EloToNps(ClampElo(ReadInt(value)));
-  else if (name == "LimitKNPS")
+  else if (is("UCI_LimitStrength"))
+    strengthLimited = !(SameTextIgnoringCase(words[4], "false") || words[4] == "0");
+  else if (is("UCI_Elo"))
+    SetUciElo(ReadInt(value));
+  else if (is("LimitKNPS"))
     SetLimitKnps(ReadInt(value));
 }
 
@@ -244,27 +289,62 @@ void SetboardCommand(const char* line) { SetGamePosition(std::strlen(line) > 9 ?
 
 void UndoCommand(const char*) { game.UnmakeMove(); }
 
+int32_t Within(double value, int32_t low, int32_t high) {
+  return value <= low ? low : value >= high ? high : int32_t(value);
+}
+
+// Each default announced is the value in force, within the announced range, so
+// that an interface that sets every option to its default changes nothing.
+// LimitKNPS announces 9999, the value that changes nothing.
 void UciCommand(const char*) {
+  // After the console prompt the reply must still begin a line of its own.
+  if (promptPending) Out("\n");
   protocolMode = ProtocolMode::Uci;
   Out("id name ");
   Out("%s", EngineName);
   Out("\n");
   Out("id author %s\n", EngineAuthor);
-  Out("option name Hash type spin default 1 min 1 max 1024\n");
-  Out("option name MultiPV type spin default 1 min 1 max %d\n", RootLineCount);
-  Out("option name WeightMaterial type spin default 100 min 1 max 999\n");
-  Out("option name WeightPSQ type spin default 100 min 1 max 999\n");
-  Out("option name WeightMobility type spin default 100 min 1 max 999\n");
-  Out("option name WeightKingSafety type spin default 100 min 1 max 999\n");
-  Out("option name WeightPawns type spin default 100 min 1 max 999\n");
-  Out("option name WeightPassedPawns type spin default 100 min 1 max 999\n");
-  Out("option name UCI_LimitStrength type check default false\n");
-  Out("option name UCI_Elo type spin default 2100 min 1200 max 2400\n");
+  Out("option name Hash type spin default %d min 1 max 1024\n", Within(hashMegabytes, 1, 1024));
+  Out("option name MultiPV type spin default %d min 1 max %d\n", Within(multiPV, 1, RootLineCount), RootLineCount);
+  const std::pair<const char*, int32_t> weights[] = {
+      {"WeightMaterial", EvalWeights.material}, {"WeightPSQ", EvalWeights.psq},
+      {"WeightMobility", EvalWeights.mobility}, {"WeightKingSafety", EvalWeights.kingSafety},
+      {"WeightPawns", EvalWeights.pawns},       {"WeightPassedPawns", EvalWeights.passedPawns}};
+  for (const auto& [name, weight] : weights)
+    Out("option name %s type spin default %d min 1 max 999\n", name, Within(weight, 1, 999));
+  Out("option name UCI_LimitStrength type check default %s\n", strengthLimited ? "true" : "false");
+  Out("option name UCI_Elo type spin default %d min 1200 max 2400\n", Within(uciElo, 1200, 2400));
   Out("option name LimitKNPS type spin default 9999 min 1 max 9999\n");
   Out("uciok\n");
 }
 
 void XboardCommand(const char*) { protocolMode = ProtocolMode::Xboard; }
+
+bool IsFile(char c) { return c >= 'a' && c <= 'h'; }
+bool IsRank(char c) { return c >= '1' && c <= '8'; }
+
+// Text an interface sends as a move, legal or not: coordinates ("e2e5",
+// "e7e8q") or SAN ("Nf3", "exd8=Q+", "O-O").
+bool MoveShaped(const char* line) {
+  std::string w(line, std::strcspn(line, " "));
+  while (!w.empty() && std::strchr("+#!?", w.back())) w.pop_back();
+  if (w == "O-O" || w == "O-O-O" || w == "0-0" || w == "0-0-0") return true;
+  if ((w.size() == 4 || w.size() == 5) && IsFile(w[0]) && IsRank(w[1]) && IsFile(w[2]) && IsRank(w[3]))
+    return w.size() == 4 || std::strchr("qrbnQRBN", w[4]);
+  if (!w.empty() && std::strchr("KQRBN", w[0])) w.erase(0, 1);  // the piece
+  if (w.size() >= 3 && std::strchr("QRBNqrbn", w.back())) {  // the promotion piece: "e8=Q", "e8Q"
+    size_t end = w.size() - 1;
+    if (w[end - 1] == '=') --end;
+    if (end >= 2 && IsRank(w[end - 1])) w.resize(end);
+  }
+  // What is left: [file][rank][x] and the target square.
+  if (w.size() < 2 || !IsFile(w[w.size() - 2]) || !IsRank(w.back())) return false;
+  w.resize(w.size() - 2);
+  if (!w.empty() && w.back() == 'x') w.pop_back();
+  if (!w.empty() && IsRank(w.back())) w.pop_back();
+  if (!w.empty() && IsFile(w.back())) w.pop_back();
+  return w.empty();
+}
 
 struct CommandRow {
   const char* word;
@@ -310,10 +390,21 @@ const CommandRow Commands[] = {
 
 }  // namespace
 
+void SetHashMegabytes(double megabytes) {
+  hashMegabytes = megabytes;
+  SetHashSize(megabytes);
+}
+
+void SetUciElo(int32_t elo) {
+  uciElo = ClampElo(elo);
+  EloToNps(uciElo);
+}
+
 void RunLine(const char* line) {
   if (Move m = ParseMove(line, game)) {
     if (!game.MakeMove(m)) {
-      if (protocolMode == ProtocolMode::Console) Out("Illegal move: %s\n", line);
+      // An xboard interface waits for an answer to every move it sends.
+      if (protocolMode != ProtocolMode::Uci) Out("Illegal move: %s\n", line);
       return;
     }
     game.TrimHistory();  // only once the move stands: a refused move leaves the history whole
@@ -326,7 +417,10 @@ void RunLine(const char* line) {
       return;
     }
   }
-  if (protocolMode == ProtocolMode::Console) Out("Unknown command: %s\n", line);
+  if (protocolMode == ProtocolMode::Console)
+    Out("Unknown command: %s\n", line);
+  else if (protocolMode == ProtocolMode::Xboard && MoveShaped(line))
+    Out("Illegal move: %s\n", line);
 }
 
 void CommandLoop() {
@@ -335,11 +429,12 @@ void CommandLoop() {
     if (!CommandQueue.empty()) {
       const std::string queued = CommandQueue.front();
       CommandQueue.pop_front();
+      promptPending = false;
       RunLine(queued.c_str());
       continue;
     }
-    if (protocolMode == ProtocolMode::Console)
-      Out("%s(%d): ", game.side == White ? "White" : "Black", game.ply / 2 + 1);
+    promptPending = protocolMode == ProtocolMode::Console;
+    if (promptPending) Out("%s(%d): ", game.side == White ? "White" : "Black", game.ply / 2 + 1);
     RunLine(ReadInputLine().c_str());
   }
 }

@@ -8,3 +8,8 @@ extern Position game;  // the one current game position
 [[noreturn]] void CommandLoop();
 // Runs one line as the loop would: a move of the game, else a command.
 void RunLine(const char* line);
+
+// The hash size and the Elo go through these, so that uci can announce the
+// values in force as the options' defaults.
+void SetHashMegabytes(double megabytes);
+void SetUciElo(int32_t elo);

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     if (!LogFile) Out("can't open fendo.log for the transcript: %s\n", std::strerror(errno));
   }
   strengthLimited = Config.GetInt("UCI_LimitStrength", 0) != 0;
-  EloToNps(ClampElo(Config.GetInt("UCI_Elo", 2500)));
+  SetUciElo(Config.GetInt("UCI_Elo", 2100));  // what the UCI_Elo option announces
   SetLimitKnps(Config.GetInt("LimitKNPS", 9999));
 
   Highlight(true);
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
 
   InitBitboards();
   InitHashKeys();
-  SetHashSize(Config.GetReal("HashMB", 32.0));
+  SetHashMegabytes(Config.GetReal("HashMB", 32.0));
   InitBook();
   RandState = uint32_t(std::time(nullptr));
   game.SetInitial();

@@ -19,7 +19,7 @@ namespace {
 // search; every other option waits (and is lost).
 void MultiPvChange(const char* line) {
   std::vector<std::string> words = SplitWords(line);
-  if (words.size() > 4 && words[2] == "MultiPV") multiPV = ReadInt(words[4].c_str());
+  if (words.size() > 4 && SameTextIgnoringCase(words[2], "MultiPV")) multiPV = ReadInt(words[4].c_str());
 }
 
 void WhileAnalysing(const char* line) {

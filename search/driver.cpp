@@ -1,10 +1,12 @@
 #include "search/driver.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "book/book.h"
+#include "frontend/input.h"
 #include "frontend/output.h"
 #include "frontend/state.h"
 #include "search/limits.h"
@@ -18,6 +20,7 @@ std::vector<Move> bestLine;
 RootLine rootLines[RootLineCount];
 int32_t iterationDepth;
 int32_t elapsedMsOverride = -1;
+std::vector<Move> searchMoves;
 
 void CopyLine(std::vector<Move>& to, const Line& from) { to.assign(from.moves, from.moves + from.length); }
 
@@ -38,8 +41,28 @@ Move FirstLegalMove(Position& pos, const MoveList& list) {
   return NoMove;
 }
 
+// Under go infinite the answer waits until stop or quit arrives, however soon
+// the search is done: a UCI interface may not get a bestmove before it stops.
+void AwaitStop() {
+  while (stopFlag == StopNone && !stopWhenPlayable) {
+    if (InputAvailable())
+      PollInput();
+    else
+      SleepMs(2);
+  }
+  if (stopFlag == StopNone) stopFlag = StopAndPlay;  // a stop that came without a best line
+}
+
+// Think's restriction of the root moves holds for its own search only.
+struct RootRestriction {
+  explicit RootRestriction(const std::vector<Move>& moves) { searchMoves = moves; }
+  ~RootRestriction() { searchMoves.clear(); }
+  RootRestriction(const RootRestriction&) = delete;
+  RootRestriction& operator=(const RootRestriction&) = delete;
+};
+
 // A finished game is reported instead of searched; true when it is over.
-bool ReportGameEnd(Position& game) {
+bool ReportGameEnd(Position& game, bool infinite) {
   MoveList list;
   GenerateMoves(game, list);
   const char* result = nullptr;
@@ -54,7 +77,14 @@ bool ReportGameEnd(Position& game) {
   if (!result) return false;
   Out("%s", result);
   // A UCI interface waits for a bestmove after every go.
-  if (protocolMode == ProtocolMode::Uci) Out("bestmove 0000\n");
+  if (protocolMode == ProtocolMode::Uci) {
+    if (infinite) {
+      BeginSearch(StateThinking);
+      AwaitStop();
+      if (stopFlag == StopAbandon) return true;
+    }
+    Out("bestmove 0000\n");
+  }
   return true;
 }
 
@@ -117,6 +147,7 @@ int RootSearch(const Position& position, int alpha, int beta, int depth) {
     if (strengthLimited) Throttle();
     PickNext(list, i);
     const Move m = list.entries[i].move;
+    if (!searchMoves.empty() && std::find(searchMoves.begin(), searchMoves.end(), m) == searchMoves.end()) continue;
     if (!pos.MakeMove(m)) continue;
     ++legal;
     if (protocolMode == ProtocolMode::Uci && ElapsedMs() > 1000)
@@ -163,9 +194,10 @@ int RootSearch(const Position& position, int alpha, int beta, int depth) {
   return alpha;
 }
 
-void Think(Position& game) {
+void Think(Position& game, const SearchRequest& request) {
   bestLine.clear();
-  if (ReportGameEnd(game)) return;
+  if (ReportGameEnd(game, request.infinite)) return;
+  const RootRestriction restriction(request.searchMoves);
 
   BeginSearch(StateThinking);
   const Position copy = game;
@@ -176,8 +208,10 @@ void Think(Position& game) {
     Out("\n%s\n\n", copy.GetFEN(fen));
   }
 
+  // The book knows nothing of a restriction, and infinite analysis wants a search.
   std::string bookText;
-  if (const Move m = BookMove(copy, bookText)) {
+  const bool bookAllowed = !request.infinite && request.searchMoves.empty();
+  if (const Move m = bookAllowed ? BookMove(copy, bookText) : NoMove) {
     if (protocolMode != ProtocolMode::Uci) Out(" 0 0 0 0      (%s)\n", bookText.c_str());
     stopFlag = StopAndPlay;
     PlayMove(game, m);
@@ -216,9 +250,10 @@ void Think(Position& game) {
         alpha = -Infinity;
     }
     PrintSearchInfo(copy, shownDepth, v, suffix);
-    if (!bestLine.empty() && v + iterationDepth >= MateScore) stopFlag = StopAndPlay;
+    if (!request.infinite && !bestLine.empty() && v + iterationDepth >= MateScore) stopFlag = StopAndPlay;
 
     if (++iterationDepth == MaxPly) {
+      if (request.infinite && stopFlag == StopNone) AwaitStop();
       if (stopFlag == StopAndPlay || (stopFlag == StopNone && !bestLine.empty())) {
         stopFlag = StopAndPlay;
         break;

@@ -28,6 +28,15 @@ int32_t ElapsedMs();
 // Test hook: when 0 or more, ElapsedMs() returns it instead of reading the clock.
 extern int32_t elapsedMsOverride;
 
-void Think(Position& game);  // prints and plays a move, a game result, or nothing when abandoned
+// What a go asks for beyond the limits.
+struct SearchRequest {
+  bool infinite = false;          // no book move, and the answer waits for stop or quit
+  std::vector<Move> searchMoves;  // the root moves to search (legal ones); empty: all of them
+};
+// The root moves RootSearch may search while Think runs; empty: all.
+extern std::vector<Move> searchMoves;
+
+// Prints and plays a move, a game result, or nothing when abandoned.
+void Think(Position& game, const SearchRequest& request = SearchRequest());
 void Analyze(const Position& position);
 int RootSearch(const Position& position, int alpha, int beta, int depth);

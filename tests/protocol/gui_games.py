@@ -9,6 +9,8 @@ a crash or a missing result.
 
   python3 gui_games.py build/fendo64                      both modes, 2 games each
   python3 gui_games.py build/fendo64 --mode uci --games 4
+  python3 gui_games.py build/fendo64 --expect-name "Fendo 7.2 RX"   the name comes
+                                                          from the engine itself
   python3 gui_games.py --engine-under-test /usr/games/stockfish --mode uci
   python3 gui_games.py --self-test                        proves the harness on
                                                           Debian engines and on
@@ -283,7 +285,7 @@ def tail(path, lines):
 class Match:
     def __init__(self, engine, mode, games, opponent, label=None, adapter="ini",
                  tc="0:10", inc="0.1", timeout=None, nogui=False, engine_files=(),
-                 long_game=150):
+                 long_game=150, expect_name=None):
         self.engine = engine
         self.mode = mode
         self.games = games
@@ -296,7 +298,10 @@ class Match:
         self.engine_files = engine_files
         self.long_game = long_game
         base = label or os.path.basename(shlex.split(engine)[0])
-        self.label = f"{base} [{mode}]"
+        # With a name to expect, xboard is told no name: the PGN must carry the one
+        # the engine announces (directly, or through polyglot in UCI mode).
+        self.expect_name = expect_name
+        self.label = expect_name or f"{base} [{mode}]"
         other = os.path.basename(shlex.split(opponent)[0])
         self.opponent_label = other if other != base else other + " [opponent]"
 
@@ -322,8 +327,9 @@ def xboard_command(m, run_dir, eut_dir, opp_dir):
                     "[Engine]\n")
         args += ["-fcp", f"{find_tool('polyglot')} {ini}", "-fd", run_dir,
                  "-firstProtocolVersion", "2"]
-    args += ["-fn", m.label,
-             "-scp", m.opponent, "-sd", opp_dir, "-sn", m.opponent_label,
+    if not m.expect_name:
+        args += ["-fn", m.label]
+    args += ["-scp", m.opponent, "-sd", opp_dir, "-sn", m.opponent_label,
              "-secondProtocolVersion", "2"]
     args += [
         "-matchGames", str(m.games), "-matchPause", "500",
@@ -593,6 +599,8 @@ def main():
     parser.add_argument("--mode", choices=("xboard", "uci", "both"), default="both")
     parser.add_argument("--games", type=int, default=2, help="games per mode (default 2)")
     parser.add_argument("--label", help="name of the engine under test in the PGN")
+    parser.add_argument("--expect-name", metavar="NAME",
+                        help="give xboard no name: the PGN must name the engine NAME, as it announces itself")
     parser.add_argument("--opponent", default="fairymax", metavar="CMD",
                         help="xboard engine to play against (default fairymax)")
     parser.add_argument("--adapter", choices=("ini", "fuci"), default="ini",
@@ -637,7 +645,8 @@ def main():
                     match = Match(engine, mode, opts.games, opponent, label=opts.label,
                                   adapter=opts.adapter,
                                   tc=opts.tc, inc=opts.inc, timeout=opts.timeout,
-                                  nogui=opts.nogui, engine_files=opts.engine_file)
+                                  nogui=opts.nogui, engine_files=opts.engine_file,
+                                  expect_name=opts.expect_name)
                     problems, _, _ = run_match(match, display, work_root)
                     failures += bool(problems)
                 print(f"{len(modes) - failures} passed, {failures} failed")

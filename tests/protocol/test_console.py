@@ -111,6 +111,12 @@ def banner(binary):
         if not out.endswith(b"\n\n") or e.prompt != b"White(1): ":
             raise Failure("start-up output must end with an empty line and White(1): , got %s then %s"
                           % (show(out[-40:]), show(e.prompt)))
+        # xboard takes an early line holding one of these for a failed start.
+        for word in (b"not found", b"No such file", b"Error", b"Illegal", b"can't alloc", b"Permission denied"):
+            if word in out:
+                raise Failure("start-up output from an empty directory holds %s: %s" % (show(word), show(out)))
+        if b"no book.bin\nno book.txt: playing without a book\n" not in out:
+            raise Failure("the start-up output does not say that there is no book: %s" % show(out))
         e.send("quit")
         if e.expect_exit(0):
             raise Failure("quit printed something")
@@ -216,8 +222,8 @@ def played_move_thinks(binary):
 
 
 def silent_outside_console(binary):
-    """After xboard or uci there is no prompt, and neither unknown lines nor
-    illegal moves get an answer."""
+    """After xboard or uci there is no prompt and unknown lines get no answer;
+    illegal moves get one in xboard only."""
     quiet = ("hello", "NEW", "e2e5", "4k3/8/8/8/8/8/8/4K3 w - -", "force",
              "setboard 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "e2d3")
     for dialect in ("xboard", "uci"):
@@ -229,6 +235,8 @@ def silent_outside_console(binary):
             for line in quiet:
                 e.send(line)
             e.send("isready")
+            if dialect == "xboard":
+                e.expect(b"Illegal move: e2e5\nIllegal move: e2d3\n")
             e.expect(b"readyok\n")
             e.send("fen")
             e.expect(b"4k3/4r3/8/8/8/8/4B3/4K3 w - -\n\n")

@@ -21,7 +21,7 @@ from dialog import (BESTMOVE, INITIAL_FEN, Re, Stockfish, check_fen, info_lines,
 
 IDENTIFICATION = (b"id name Fendo 7.2 RX\n"
                   b"id author Brannoc\n"
-                  b"option name Hash type spin default 1 min 1 max 1024\n"
+                  b"option name Hash type spin default 32 min 1 max 1024\n"
                   b"option name MultiPV type spin default 1 min 1 max 128\n"
                   b"option name WeightMaterial type spin default 100 min 1 max 999\n"
                   b"option name WeightPSQ type spin default 100 min 1 max 999\n"
@@ -51,12 +51,12 @@ def uci_session(steps):
 
 
 def identification(binary):
-    """The reply to uci, after the console prompt that preceded it, and again the same."""
+    """The reply to uci begins a line of its own after the console prompt; again the same."""
     with Engine(binary) as e:
         e.until_prompt()
-        for _ in range(2):
+        for start_of_line in (b"\n", b""):
             e.send("uci")
-            e.expect(IDENTIFICATION)
+            e.expect(start_of_line + IDENTIFICATION)
         e.send("isready")
         e.expect(b"readyok\n")
         e.send("quit")
@@ -158,7 +158,7 @@ GO = [
     ("nodes", [], "go nodes 5000", ("nodes", 5000)),
     ("nodes 1: the first iteration completes", [], "go nodes 1", ("depth", 1)),
     ("the start-up limits", [], "go", ("nodes", 2000)),
-    ("go keeps the limits of the go before", ["go nodes 3000"], "go depth 9 nodes", ("nodes", 3000)),
+    ("go keeps the limits of the go before", ["go nodes 3000"], "go movestogo 9 nodes", ("nodes", 3000)),
     ("infinite", [], "go infinite", "runs"),
     ("infinite ends the walk", [], "go infinite wtime 100 btime 100 nodes 10", "runs"),
     # No node count is the smallest, one node: the first iteration completes.
@@ -245,10 +245,16 @@ def weights(binary):
             e.send("setoption name %s value 100" % name)
             if changed == base or evaluation(e) != base:
                 raise Failure("%s: eval %d with 100, %d with 300" % (name, base, changed))
-        e.send("setoption name weightmaterial value 300")  # names are case-sensitive
-        e.send("setoption name WeightMaterial value")       # no value
+        e.send("setoption name WeightMaterials value 300")  # a misspelt name
+        e.send("setoption name WeightMaterial value")        # no value
         if evaluation(e) != base:
             raise Failure("a misspelt name or a missing value changed the evaluation")
+        e.send("setoption name WeightMaterial value 300")
+        upper = evaluation(e)
+        e.send("setoption name WeightMaterial value 100")
+        e.send("setoption name weightmaterial value 300")  # names are matched case-blind
+        if evaluation(e) != upper:
+            raise Failure("weightmaterial 300 gives eval %d, WeightMaterial 300 %d" % (evaluation(e), upper))
         e.send("quit")
         e.expect_exit(0)
 
@@ -408,7 +414,7 @@ CASES = [
     ("options: MultiPV 3", multipv_case(["setoption name MultiPV value 3"], 3)),
     ("options: MultiPV beyond the root moves", multipv_case(["setoption name MultiPV value 200"], 20)),
     ("options: MultiPV 0 prints no lines", multipv_case(["setoption name MultiPV value 0"], 0)),
-    ("options: multipv in lower case changes nothing", multipv_case(["setoption name multipv value 3"], 1)),
+    ("options: multipv in lower case is MultiPV", multipv_case(["setoption name multipv value 3"], 3)),
     ("options: MultiPV without a value changes nothing",
      multipv_case(["setoption name MultiPV value 3", "setoption name MultiPV value", "setoption name MultiPV"], 3)),
     ("options: strength limiting", strength),

@@ -285,15 +285,21 @@ CASES = [
         ("ping -1", "pong -1\n"),
     ])),
     ("force, moves and go", moves_then_go),
-    ("illegal moves get no reply and no search", xboard_session([
-        ("e2e5", ""),
-        ("e7e5", ""),                # the other side's move
-        ("E2E4", ""),
+    ("illegal moves are answered and start no search", xboard_session([
+        ("e2e5", "Illegal move: e2e5\n"),
+        ("e7e5", "Illegal move: e7e5\n"),   # the other side's move
+        ("e7e8q", "Illegal move: e7e8q\n"),
+        ("Nf6", "Illegal move: Nf6\n"),
+        ("O-O", "Illegal move: O-O\n"),
+        ("exd8=Q+", "Illegal move: exd8=Q+\n"),
+        ("E2E4", ""),                        # not the shape of a move: dropped
+        ("e2e9", ""),
+        ("hello", ""),
         position_is(INITIAL_FEN),
         ("setboard " + PINNED + " 0 1", ""),
-        ("e2d3", ""),                # generated, but leaves the king in check
-        ("Bd3", ""),
-        ("e1e2", ""),
+        ("e2d3", "Illegal move: e2d3\n"),   # generated, but leaves the king in check
+        ("Bd3", "Illegal move: Bd3\n"),
+        ("e1e2", "Illegal move: e1e2\n"),
         position_is(PINNED),
     ])),
     ("setboard and go", setboard_and_go),
