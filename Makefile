@@ -1,27 +1,50 @@
 # Thin wrapper around CMake: `make` builds build/fendo64 and build/fendo32,
 # `make run` starts fendo64, `make test` builds everything and runs every test.
+# Each first installs the Debian packages it lacks (.ci/packages, as root or
+# through sudo), so a fresh machine needs nothing but these two commands.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all run test check fuzz static configure clean
+# Under a job server (make -j, or a make that runs this one) the build takes
+# its jobs from it; only a make without one gets JOBS of its own. Expanded in
+# the recipes, where MAKEFLAGS holds the job server.
+BUILD_JOBS = $(if $(filter -j% --jobserver%,$(MAKEFLAGS)),,-j $(JOBS))
+
+# The flags a build directory was configured with: other flags configure it afresh.
+FLAGS_STAMP = $(BUILD)/.cmake-flags
+QUOTED_FLAGS = '$(subst ','\'',$(strip $(CMAKE_FLAGS)))'
+
+.PHONY: all run test check fuzz static configure clean packages-build packages-test packages-check
 
 all: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	+cmake --build $(BUILD) $(BUILD_JOBS)
 
-configure:
-	@test -f $(BUILD)/Makefile || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+configure: packages-build
+	@if [ ! -f $(BUILD)/Makefile ] || [ ! -f $(FLAGS_STAMP) ] || [ "$$(cat $(FLAGS_STAMP))" != $(QUOTED_FLAGS) ]; then \
+	  rm -f $(BUILD)/CMakeCache.txt $(FLAGS_STAMP); \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) && printf '%s\n' $(QUOTED_FLAGS) > $(FLAGS_STAMP); \
+	fi
+
+packages-build:
+	@.ci/install-packages build
+
+packages-test: packages-build
+	@.ci/install-packages test
+
+packages-check: packages-build
+	@.ci/install-packages check
 
 run: all
 	cd $(BUILD) && ./fendo64
 
-test: all
+test: all packages-test
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The whole test suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
-check:
+check: packages-test packages-check
 	@test -f build-check/Makefile || cmake -S . -B build-check -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENDO_SANITIZE=ON $(CMAKE_FLAGS)
-	cmake --build build-check -j $(JOBS)
+	+cmake --build build-check $(BUILD_JOBS)
 	cd build-check && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz
 
@@ -30,10 +53,10 @@ check:
 # inputs that break a check land in build-fuzz/artifacts.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?= $(basename $(notdir $(wildcard tests/fuzz/*.cpp)))
-fuzz:
+fuzz: packages-check
 	@command -v clang++ >/dev/null || { echo "make fuzz needs clang++ and libclang-rt-dev"; exit 1; }
 	@test -f build-fuzz/Makefile || CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENDO_FUZZ=ON -DFENDO_TESTS=OFF
-	cmake --build build-fuzz -j $(JOBS) --target fuzzers
+	+cmake --build build-fuzz $(BUILD_JOBS) --target fuzzers
 	@mkdir -p build-fuzz/artifacts
 	@for t in $(FUZZ_TARGETS); do \
 	  rm -rf build-fuzz/check-corpus/$$t; mkdir -p build-fuzz/check-corpus/$$t; \
@@ -46,7 +69,7 @@ fuzz:
 	done
 
 # cppcheck and clang-tidy over the engine's sources; fails on any finding.
-static:
+static: packages-check
 	tools/static_checks.sh
 
 clean:
