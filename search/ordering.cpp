@@ -10,15 +10,6 @@ namespace {
 
 constexpr int SeeValue[14] = {0, 0, 100, 100, 400, 400, 400, 400, 600, 600, 1200, 1200, 20000, 20000};
 
-Bitboard AttackersOf(const Position& pos, Square t, Color side, Bitboard occupied) {
-  const Bitboard diagonal = pos.pieces[Bishop | side] | pos.pieces[Queen | side];
-  const Bitboard straight = pos.pieces[Rook | side] | pos.pieces[Queen | side];
-  return ((PawnAttacks[t][side ^ 1] & pos.pieces[Pawn | side]) | (KnightAttacks[t] & pos.pieces[Knight | side]) |
-          (KingAttacks[t] & pos.pieces[King | side]) | (BishopAttacks(t, occupied) & diagonal) |
-          (RookAttacks(t, occupied) & straight)) &
-         occupied;
-}
-
 // The cheapest attacker; among equal values (a knight and a bishop alike) the
 // first one PopLowest would yield.
 Square LeastValuable(const Position& pos, Bitboard attackers, Color side, int& value) {
@@ -36,17 +27,6 @@ Square LeastValuable(const Position& pos, Bitboard attackers, Color side, int& v
   return NoSquare;
 }
 
-// side's best result at t: stop with balance, or capture the victim and let
-// the other side answer.
-int Exchange(const Position& pos, Square t, Color side, int balance, int victim, Bitboard occupied) {
-  const Bitboard attackers = AttackersOf(pos, t, side, occupied);
-  if (!attackers) return balance;
-  int value;
-  const Square a = LeastValuable(pos, attackers, side, value);
-  const int child = Exchange(pos, t, side ^ 1, -(balance + victim), value, occupied & ~SquareBit[a]);
-  return std::max(balance, -child);
-}
-
 }  // namespace
 
 void ClearKillersAndHistory() {
@@ -54,6 +34,10 @@ void ClearKillersAndHistory() {
   std::memset(history, 0, sizeof history);
 }
 
+// Both sides' attackers of the target are found once; each capture takes its
+// piece out of the occupancy and adds the sliders it uncovered on its line.
+// Every step may stop, so the balances are folded back from the last one:
+// each side takes the better of stopping and going on.
 int SEE(const Position& pos, Move m) {
   const Square from = FromSquare(m), t = ToSquare(m);
   const Piece p = MovingPiece(m), q = PromotionPiece(m);
@@ -61,12 +45,43 @@ int SEE(const Position& pos, Move m) {
   int gain = SeeValue[CapturedPiece(m)];
   if (q) gain += SeeValue[q] - 100;
   const int standing = q ? SeeValue[q] : SeeValue[p];
-  const Bitboard occupied = pos.Occupancy() & ~SquareBit[from];
-  const Bitboard attackers = AttackersOf(pos, t, c ^ 1, occupied);
-  if (!attackers) return gain;
-  int value;
-  const Square a = LeastValuable(pos, attackers, c ^ 1, value);
-  return std::min(gain, Exchange(pos, t, c, gain - standing, value, occupied & ~SquareBit[a]));
+
+  const Bitboard diagonal =
+      pos.pieces[WhiteBishop] | pos.pieces[BlackBishop] | pos.pieces[WhiteQueen] | pos.pieces[BlackQueen];
+  const Bitboard straight =
+      pos.pieces[WhiteRook] | pos.pieces[BlackRook] | pos.pieces[WhiteQueen] | pos.pieces[BlackQueen];
+  Bitboard occupied = pos.Occupancy() & ~SquareBit[from];
+  Bitboard attackers = ((PawnAttacks[t][Black] & pos.pieces[WhitePawn]) | (PawnAttacks[t][White] & pos.pieces[BlackPawn]) |
+                        (KnightAttacks[t] & (pos.pieces[WhiteKnight] | pos.pieces[BlackKnight])) |
+                        (KingAttacks[t] & (pos.pieces[WhiteKing] | pos.pieces[BlackKing])) |
+                        (BishopAttacks(t, occupied) & diagonal) | (RookAttacks(t, occupied) & straight)) &
+                       occupied;
+
+  // balance[i]: the result of the side to capture at step i if it stops there.
+  int balance[66];
+  int steps = 0;
+  int victim = standing;
+  Color side = c ^ 1;
+  for (;;) {
+    const Bitboard own = attackers & pos.occupied[side];
+    if (!own || steps == 64) break;
+    int value;
+    const Square a = LeastValuable(pos, own, side, value);
+    const Bitboard bit = SquareBit[a];
+    occupied ^= bit;
+    if (BishopRays[t] & bit) attackers |= BishopAttacks(t, occupied) & diagonal;
+    if (RookRays[t] & bit) attackers |= RookAttacks(t, occupied) & straight;
+    attackers &= occupied;
+    balance[steps + 1] = steps == 0 ? gain - victim : -(balance[steps] + victim);
+    victim = value;
+    side ^= 1;
+    ++steps;
+  }
+  if (steps == 0) return gain;
+  int result = balance[steps];
+  for (int i = steps - 1; i >= 1; --i) result = std::max(balance[i], -result);
+  // The first recapture is the opponent's choice: the mover keeps the lesser.
+  return std::min(gain, result);
 }
 
 void ScoreMoves(const Position& pos, MoveList& list, Move hashMove, Move killer) {

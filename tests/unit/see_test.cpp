@@ -3,10 +3,13 @@
 // piece and either may stop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <string>
 
+#include "board/movegen.h"
+#include "board/notation.h"
 #include "board_fixtures.h"
 #include "search/ordering.h"
 
@@ -74,6 +77,91 @@ INSTANTIATE_TEST_SUITE_P(Cases, See, ::testing::ValuesIn(SeeCases), [](const aut
   for (const char* p = param.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
   return name;
 });
+
+// The exchange as first written: every attacker found afresh at every step,
+// the result by recursion. The engine's one-pass version must agree with it
+// on every move of every position of a walk through rich middlegames.
+Bitboard AttackersAfresh(const Position& pos, Square t, Color side, Bitboard occupied) {
+  const Bitboard diagonal = pos.pieces[Bishop | side] | pos.pieces[Queen | side];
+  const Bitboard straight = pos.pieces[Rook | side] | pos.pieces[Queen | side];
+  return ((PawnAttacks[t][side ^ 1] & pos.pieces[Pawn | side]) | (KnightAttacks[t] & pos.pieces[Knight | side]) |
+          (KingAttacks[t] & pos.pieces[King | side]) | (BishopAttacks(t, occupied) & diagonal) |
+          (RookAttacks(t, occupied) & straight)) &
+         occupied;
+}
+
+// Knights and bishops are one class: of the two, the first square PopLowest yields.
+Square Cheapest(const Position& pos, Bitboard attackers, Color side, int& value) {
+  const Bitboard classes[5] = {
+      pos.pieces[Pawn | side], pos.pieces[Knight | side] | pos.pieces[Bishop | side], pos.pieces[Rook | side],
+      pos.pieces[Queen | side], pos.pieces[King | side]};
+  const int values[5] = {100, 400, 600, 1200, 20000};
+  for (int i = 0; i < 5; ++i) {
+    if (const Bitboard b = attackers & classes[i]) {
+      value = values[i];
+      return LowestSquare(b);
+    }
+  }
+  value = 0;
+  return NoSquare;
+}
+
+int ExchangeAfresh(const Position& pos, Square t, Color side, int balance, int victim, Bitboard occupied) {
+  const Bitboard attackers = AttackersAfresh(pos, t, side, occupied);
+  if (!attackers) return balance;
+  int value;
+  const Square a = Cheapest(pos, attackers, side, value);
+  return std::max(balance, -ExchangeAfresh(pos, t, side ^ 1, -(balance + victim), value, occupied & ~SquareBit[a]));
+}
+
+int SeeAfresh(const Position& pos, Move m) {
+  const int values[14] = {0, 0, 100, 100, 400, 400, 400, 400, 600, 600, 1200, 1200, 20000, 20000};
+  const Square t = ToSquare(m);
+  const Piece q = PromotionPiece(m);
+  const Color c = ColorOf(MovingPiece(m));
+  int gain = values[CapturedPiece(m)];
+  if (q) gain += values[q] - 100;
+  const int standing = q ? values[q] : values[MovingPiece(m)];
+  const Bitboard occupied = pos.Occupancy() & ~SquareBit[FromSquare(m)];
+  const Bitboard attackers = AttackersAfresh(pos, t, c ^ 1, occupied);
+  if (!attackers) return gain;
+  int value;
+  const Square a = Cheapest(pos, attackers, c ^ 1, value);
+  return std::min(gain, ExchangeAfresh(pos, t, c, gain - standing, value, occupied & ~SquareBit[a]));
+}
+
+int CompareWalk(Position& pos, int depth) {
+  MoveList list;
+  GenerateMoves(pos, list);
+  int compared = 0;
+  for (int i = 0; i < list.count; ++i) {
+    const Move m = list.entries[i].move;
+    EXPECT_EQ(SEE(pos, m), SeeAfresh(pos, m)) << Fen(pos) << " " << MoveToText(m);
+    ++compared;
+    if (depth > 1 && pos.MakeMove(m)) {
+      compared += CompareWalk(pos, depth - 1);
+      pos.UnmakeMove();
+    }
+  }
+  return compared;
+}
+
+TEST(SeeOnePass, AgreesWithTheStepByStepExchange) {
+  const char* const fens[] = {
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+      "2rq1rk1/pp1bppbp/2np1np1/8/3NP3/1BN1BP2/PPPQ2PP/2KR3R w - - 9 12",
+      "4rrk1/pp1n3p/3q2pQ/2p1pb2/2PP4/2P3N1/P2B2PP/4RRK1 b - - 7 19",
+      "1r3k2/4q3/2Pp3b/3Bp3/2Q2p2/1p1P2P1/1P2KP2/3N4 w - - 0 1",
+      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+  };
+  int compared = 0;
+  for (const char* fen : fens) {
+    Position pos = FromFen(fen);
+    compared += CompareWalk(pos, 3);
+  }
+  EXPECT_GT(compared, 100000);
+}
 
 TEST(SeeOrdering, CapturesKeepTheirPlaceAheadOfQuietMoves) {
   // The undefended knight: ordering value 0x20000000 + 400.
