@@ -17,8 +17,8 @@
 #endif
 
 namespace {
-constexpr Square A8 = 0, C8 = 2, D8 = 3, E8 = 4, F8 = 5, G8 = 6, H8 = 7;
-constexpr Square A1 = 56, C1 = 58, D1 = 59, E1 = 60, F1 = 61, G1 = 62, H1 = 63;
+constexpr Square A8 = 0, C8 = 2, D8 = 3, F8 = 5, G8 = 6, H8 = 7;
+constexpr Square A1 = 56, C1 = 58, D1 = 59, F1 = 61, G1 = 62, H1 = 63;
 }  // namespace
 
 void Position::Clear() {
@@ -38,6 +38,7 @@ void Position::Clear() {
   side = White;
   undoCount = 0;
   checkState = CheckUnknown;
+  lineSquares = 0;
 }
 
 void Position::PutPiece(Square s, Piece p) {
@@ -69,99 +70,31 @@ UndoRecord& Position::PushUndo(Move m) {
   u.hash = hash;
   u.move = m;
   u.pawnHash = pawnHash;
+  u.lineSquares = lineSquares;
+  u.special = 0;
   return u;
 }
 
-namespace {
-
-// Castling is the king's two-square step from its own starting square.
-inline bool IsCastlingMove(Square from, Square to, Piece p) {
-  return KindOf(p) == King && (ColorOf(p) == White ? from == E1 : from == E8) && (to == from + 2 || to == from - 2);
-}
-
-}  // namespace
-
-// Whether c's king square is attacked after c's move from `from`. When the
-// king stood outside check and neither it nor an en-passant pawn moved, only
-// the line from the king through the emptied square can have opened.
-bool Position::LeavesKingAttacked(Square from, Color c, bool fullTest) const {
+bool Position::LinesOpenOnKing(Square from, Color c) const {
   const Square k = kingSquare[c];
   const Color o = c ^ 1;
-  bool attacked;
-  if (fullTest) {
-    attacked = IsAttacked(k, o);
-  } else {
-    const Bitboard f = SquareBit[from], all = Occupancy();
-    if (!((RookRays[k] | BishopRays[k]) & f) || (Between[k][from] & all))
-      attacked = false;
-    else if (RookRays[k] & f)
-      attacked = (RookAttacks(k, all) & (pieces[Rook | o] | pieces[Queen | o])) != 0;
-    else
-      attacked = (BishopAttacks(k, all) & (pieces[Bishop | o] | pieces[Queen | o])) != 0;
-  }
+  const Bitboard all = Occupancy();
+  if (Between[k][from] & all) return false;
+  if (RookRays[k] & SquareBit[from]) return (RookAttacks(k, all) & (pieces[Rook | o] | pieces[Queen | o])) != 0;
+  return (BishopAttacks(k, all) & (pieces[Bishop | o] | pieces[Queen | o])) != 0;
+}
+
 #ifdef FENDO_CHECK_POSITION
-  if (attacked != IsAttacked(k, o)) {
-    std::fprintf(stderr, "legality test disagrees at %s:%d\n", __FILE__, __LINE__);
+void Position::CheckMove(bool attacked, Color c) const {
+  if (attacked != IsAttacked(kingSquare[c], c ^ 1)) {
+    std::fprintf(stderr, "legality test disagrees\n");
     std::abort();
   }
+  if (!attacked) CHECK_POSITION(*this);
+}
+
+void Position::CheckUnmake() const { CHECK_POSITION(*this); }
 #endif
-  return attacked;
-}
-
-bool Position::MakeMove(Move m) {
-  const Square from = FromSquare(m), to = ToSquare(m);
-  const Piece p = MovingPiece(m), x = CapturedPiece(m);
-  const Color c = ColorOf(p), o = c ^ 1;
-
-  if (PromotionPiece(m) || (KindOf(p) == Pawn && to == epSquare) || (!x && IsCastlingMove(from, to, p)))
-    return MakeSpecialMove(m);
-
-  // Asked before anything moves, so that the answer is this position's.
-  const bool fullTest = KindOf(p) == King || c != side || InCheck();
-  PushUndo(m);
-
-  const Bitboard fromBit = SquareBit[from], toBit = SquareBit[to];
-  uint64_t h = hash ^ ZobristSide ^ ZobristPiece[from][p] ^ ZobristPiece[to][p];
-  if (x) {
-    material[o] -= PieceValue[x];
-    pieceCount[x]--;
-    const Piece victim = board[to];
-    pieces[victim] ^= toBit;
-    occupied[ColorOf(victim)] ^= toBit;
-    h ^= ZobristPiece[to][victim];
-    pawnHash ^= ZobristPawn[to][victim];
-    pieceUnits[ColorOf(victim)] -= PieceUnits[victim];
-    fifty = 0;
-  } else {
-    fifty++;
-  }
-  pieces[p] ^= fromBit | toBit;
-  occupied[c] ^= fromBit | toBit;
-  board[from] = Empty;
-  board[to] = p;
-
-  if (KindOf(p) == Pawn) {
-    fifty = 0;
-    pawnHash ^= ZobristPawn[from][p] ^ ZobristPawn[to][p];
-    epSquare = (to - from == (c == White ? -16 : 16)) ? uint8_t(c == White ? from - 8 : from + 8) : NoSquare;
-  } else {
-    epSquare = NoSquare;
-    if (KindOf(p) == King) kingSquare[c] = to;
-  }
-
-  castling &= CastlingMask[from] & CastlingMask[to];
-  ply++;
-  side = o;
-  hash = h;
-  checkState = CheckUnknown;
-
-  if (LeavesKingAttacked(from, c, fullTest)) {
-    UnmakeMove();
-    return false;
-  }
-  CHECK_POSITION(*this);
-  return true;
-}
 
 bool Position::MakeSpecialMove(Move m) {
   const Square from = FromSquare(m), to = ToSquare(m);
@@ -170,7 +103,7 @@ bool Position::MakeSpecialMove(Move m) {
 
   const bool enPassant = KindOf(p) == Pawn && to == epSquare;
   const bool fullTest = KindOf(p) == King || enPassant || c != side || InCheck();
-  PushUndo(m);
+  PushUndo(m).special = 1;
   if (x) {
     material[o] -= PieceValue[x];
     pieceCount[x]--;
@@ -215,48 +148,10 @@ bool Position::MakeSpecialMove(Move m) {
     UnmakeMove();
     return false;
   }
-  CHECK_POSITION(*this);
   return true;
 }
 
-void Position::UnmakeMove() {
-  if (undoCount == 0) return;
-  const UndoRecord& u = undo[--undoCount];
-  const Move m = u.move;
-  const Square from = FromSquare(m), to = ToSquare(m);
-  const Piece p = MovingPiece(m), x = CapturedPiece(m);
-  const Color c = ColorOf(p), o = c ^ 1;
-
-  epSquare = u.epSquare;
-  castling = u.castling;
-  fifty = u.fifty;
-  ply--;
-  side = c;
-
-  if (PromotionPiece(m) || (KindOf(p) == Pawn && to == epSquare) || (!x && IsCastlingMove(from, to, p))) {
-    UnmakeSpecialMove(u);
-  } else {
-    const Bitboard fromBit = SquareBit[from], toBit = SquareBit[to];
-    pieces[p] ^= fromBit | toBit;
-    occupied[c] ^= fromBit | toBit;
-    board[from] = p;
-    board[to] = x;
-    if (x) {
-      material[o] += PieceValue[x];
-      pieceCount[x]++;
-      pieces[x] ^= toBit;
-      occupied[ColorOf(x)] ^= toBit;
-      pieceUnits[ColorOf(x)] += PieceUnits[x];
-    }
-    if (KindOf(p) == King) kingSquare[c] = from;
-  }
-  // The record holds the keys as they were, whatever moved.
-  hash = u.hash;
-  pawnHash = u.pawnHash;
-  checkState = u.checkState;
-  CHECK_POSITION(*this);
-}
-
+// The common part of UnmakeMove is done; this puts the pieces back.
 void Position::UnmakeSpecialMove(const UndoRecord& u) {
   const Move m = u.move;
   const Square from = FromSquare(m), to = ToSquare(m);
@@ -307,7 +202,26 @@ void Position::UnmakeNullMove() {
   side ^= 1;
   hash = u.hash;
   checkState = u.checkState;
+  lineSquares = u.lineSquares;
   ply--;
+}
+
+void Position::FindChecks() const {
+  const Square k = kingSquare[side];
+  const Color by = side ^ 1;
+  const Bitboard all = occupied[0] | occupied[1];
+  bool attacked = (PawnAttacks[k][side] & pieces[Pawn | by]) || (KnightAttacks[k] & pieces[Knight | by]) ||
+                  (KingAttacks[k] & pieces[King | by]);
+  Bitboard lines = 0;
+  Bitboard sliders = ((pieces[Bishop | by] | pieces[Queen | by]) & BishopRays[k]) |
+                     ((pieces[Rook | by] | pieces[Queen | by]) & RookRays[k]);
+  while (sliders) {
+    const Bitboard between = Between[PopLowest(sliders)][k];
+    lines |= between;
+    attacked |= !(between & all);
+  }
+  checkState = attacked;
+  lineSquares = lines;
 }
 
 bool Position::IsAttacked(Square s, Color by) const {
@@ -377,8 +291,18 @@ bool PositionOk(const Position& pos) {
   }
   if (pos.side != White && pos.side != Black) return false;
   if (pos.epSquare > NoSquare || pos.undoCount < 0 || pos.undoCount > UndoCapacity) return false;
-  if (pos.checkState != CheckUnknown &&
-      pos.checkState != int8_t(pos.IsAttacked(pos.kingSquare[pos.side], pos.side ^ 1)))
-    return false;
+  if (pos.checkState != CheckUnknown) {
+    const Square k = pos.kingSquare[pos.side];
+    const Color by = pos.side ^ 1;
+    if (pos.checkState != int8_t(pos.IsAttacked(k, by))) return false;
+    Bitboard lines = 0;
+    for (Square t = 0; t < 64; ++t) {
+      const Piece p = pos.board[t];
+      if (p == (Queen | by) || (p == (Rook | by) && (RookRays[k] & SquareBit[t])) ||
+          (p == (Bishop | by) && (BishopRays[k] & SquareBit[t])))
+        lines |= Between[t][k];
+    }
+    if (lines != pos.lineSquares) return false;
+  }
   return hash == pos.hash && pawnHash == pos.pawnHash;
 }

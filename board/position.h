@@ -9,11 +9,13 @@
 struct UndoRecord {
   uint8_t castling;
   uint8_t epSquare;
-  int8_t checkState;  // the position's checkState before the move
+  int8_t checkState;  // the position's checkState and lineSquares before the move
+  uint8_t special;    // 1 for castling, en passant and promotions
   int32_t fifty;
   uint64_t hash;
   Move move;  // 0 for a null move
   uint32_t pawnHash;
+  Bitboard lineSquares;
 };
 
 constexpr int UndoCapacity = 600;
@@ -44,22 +46,25 @@ struct Position {
   UndoRecord undo[UndoCapacity];
   int32_t undoCount;
   // Whether the side to move stands in check, once someone asked: 1 or 0, and
-  // CheckUnknown until then. It spares MakeMove most full attack tests.
+  // CheckUnknown until then. Found with it: lineSquares, the squares between
+  // the king and each enemy slider on one of its lines, the only squares a
+  // move can uncover the king from. They spare MakeMove most attack tests.
   mutable int8_t checkState;
+  mutable Bitboard lineSquares;
 
   void Clear();
   void PutPiece(Square s, Piece p);
   void RemovePiece(Square s);
 
-  bool MakeMove(Move m);  // false (and nothing changed) if it leaves the own king attacked
-  void UnmakeMove();
+  inline bool MakeMove(Move m);  // false (and nothing changed) if it leaves the own king attacked
+  inline void UnmakeMove();
   void MakeNullMove();
   void TrimHistory();  // before a game move: keeps the history within GameHistoryLimit
   void UnmakeNullMove();
 
   bool IsAttacked(Square s, Color by) const;
   bool InCheck() const {
-    if (checkState == CheckUnknown) checkState = IsAttacked(kingSquare[side], side ^ 1);
+    if (checkState == CheckUnknown) FindChecks();
     return checkState != 0;
   }
   uint64_t CombinedKey() const { return hash ^ castling ^ epSquare; }
@@ -76,9 +81,15 @@ struct Position {
 
  private:
   UndoRecord& PushUndo(Move m);
+  void FindChecks() const;
   bool MakeSpecialMove(Move m);  // castling, en passant and promotions
   void UnmakeSpecialMove(const UndoRecord& u);
-  bool LeavesKingAttacked(Square from, Color c, bool fullTest) const;
+  inline bool LeavesKingAttacked(Square from, Color c, bool fullTest) const;
+  bool LinesOpenOnKing(Square from, Color c) const;
+#ifdef FENDO_CHECK_POSITION
+  void CheckMove(bool attacked, Color c) const;  // aborts unless the test and the position are right
+  void CheckUnmake() const;
+#endif
   void DropOldest(int count);
   void RecountMaterial();
 
@@ -101,6 +112,121 @@ struct Position {
     pieceUnits[ColorOf(p)] -= PieceUnits[p];
   }
 };
+
+// Castling is the king's two-square step from its own starting square (e1 is
+// square 60, e8 square 4).
+constexpr bool IsCastlingMove(Square from, Square to, Piece p) {
+  return KindOf(p) == King && from == (ColorOf(p) == White ? 60 : 4) && (to == from + 2 || to == from - 2);
+}
+
+// Whether c's king square is attacked after c's move from `from`. When the
+// king stood outside check and neither it nor an en-passant pawn moved, only
+// a line from the king through the emptied square can have opened, and only
+// where an enemy slider stands on it.
+inline bool Position::LeavesKingAttacked(Square from, Color c, bool fullTest) const {
+  const bool attacked = fullTest ? IsAttacked(kingSquare[c], c ^ 1)
+                                 : (lineSquares & SquareBit[from]) && LinesOpenOnKing(from, c);
+#ifdef FENDO_CHECK_POSITION
+  CheckMove(attacked, c);
+#endif
+  return attacked;
+}
+
+// Ordinary moves here; castling, en passant and promotions apart.
+inline bool Position::MakeMove(Move m) {
+  const Square from = FromSquare(m), to = ToSquare(m);
+  const Piece p = MovingPiece(m), x = CapturedPiece(m);
+  const Color c = ColorOf(p), o = c ^ 1;
+
+  if (PromotionPiece(m) || (KindOf(p) == Pawn && to == epSquare) || (!x && IsCastlingMove(from, to, p)))
+    return MakeSpecialMove(m);
+
+  // Asked before anything moves, so that the answer is this position's.
+  const bool fullTest = KindOf(p) == King || c != side || InCheck();
+  PushUndo(m);
+
+  const Bitboard fromBit = SquareBit[from], toBit = SquareBit[to];
+  uint64_t h = hash ^ ZobristSide ^ ZobristPiece[from][p] ^ ZobristPiece[to][p];
+  if (x) {
+    material[o] -= PieceValue[x];
+    pieceCount[x]--;
+    const Piece victim = board[to];
+    pieces[victim] ^= toBit;
+    occupied[ColorOf(victim)] ^= toBit;
+    h ^= ZobristPiece[to][victim];
+    pawnHash ^= ZobristPawn[to][victim];
+    pieceUnits[ColorOf(victim)] -= PieceUnits[victim];
+    fifty = 0;
+  } else {
+    fifty++;
+  }
+  pieces[p] ^= fromBit | toBit;
+  occupied[c] ^= fromBit | toBit;
+  board[from] = Empty;
+  board[to] = p;
+
+  if (KindOf(p) == Pawn) {
+    fifty = 0;
+    pawnHash ^= ZobristPawn[from][p] ^ ZobristPawn[to][p];
+    epSquare = (to - from == (c == White ? -16 : 16)) ? uint8_t(c == White ? from - 8 : from + 8) : NoSquare;
+  } else {
+    epSquare = NoSquare;
+    if (KindOf(p) == King) kingSquare[c] = to;
+  }
+
+  castling &= CastlingMask[from] & CastlingMask[to];
+  ply++;
+  side = o;
+  hash = h;
+  checkState = CheckUnknown;
+
+  if (LeavesKingAttacked(from, c, fullTest)) {
+    UnmakeMove();
+    return false;
+  }
+  return true;
+}
+
+inline void Position::UnmakeMove() {
+  if (undoCount == 0) return;
+  const UndoRecord& u = undo[--undoCount];
+  const Move m = u.move;
+  const Square from = FromSquare(m), to = ToSquare(m);
+  const Piece p = MovingPiece(m), x = CapturedPiece(m);
+  const Color c = ColorOf(p), o = c ^ 1;
+
+  epSquare = u.epSquare;
+  castling = u.castling;
+  fifty = u.fifty;
+  ply--;
+  side = c;
+
+  if (u.special) {
+    UnmakeSpecialMove(u);
+  } else {
+    const Bitboard fromBit = SquareBit[from], toBit = SquareBit[to];
+    pieces[p] ^= fromBit | toBit;
+    occupied[c] ^= fromBit | toBit;
+    board[from] = p;
+    board[to] = x;
+    if (x) {
+      material[o] += PieceValue[x];
+      pieceCount[x]++;
+      pieces[x] ^= toBit;
+      occupied[ColorOf(x)] ^= toBit;
+      pieceUnits[ColorOf(x)] += PieceUnits[x];
+    }
+    if (KindOf(p) == King) kingSquare[c] = from;
+  }
+  // The record holds the keys as they were, whatever moved.
+  hash = u.hash;
+  pawnHash = u.pawnHash;
+  checkState = u.checkState;
+  lineSquares = u.lineSquares;
+#ifdef FENDO_CHECK_POSITION
+  CheckUnmake();
+#endif
+}
 
 constexpr int FenBufferSize = 128;
 extern const char* const InitialFEN;
