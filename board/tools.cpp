@@ -17,10 +17,25 @@ MoveList perftLists[MaxPerftDepth + 1];
 
 const char BoardLetter[14] = {'-', '-', 'P', 'p', 'N', 'n', 'B', 'b', 'R', 'r', 'Q', 'q', 'K', 'k'};
 
+// The perft command looks at input every so many inner nodes (some
+// milliseconds), so that exit, quit or the end of input stop even a deep run
+// at once; Perft called on its own never reads input.
+constexpr uint32_t PollInterval = 1 << 14;
+uint32_t pollCountdown = PollInterval;
+bool polling = false, interrupted = false;
+
+// True once the running perft is to stop; from then on every node unwinds.
+bool Interrupted() {
+  if (!interrupted && polling) interrupted = PerftShouldStop();
+  pollCountdown = interrupted ? 1 : PollInterval;
+  return interrupted;
+}
+
 }  // namespace
 
 uint64_t Perft(Position& pos, int depth) {
   if (depth == 0) return 1;
+  if (--pollCountdown == 0 && Interrupted()) return 0;
   MoveList& list = perftLists[depth];
   GenerateMoves(pos, list);
   uint64_t sum = 0;
@@ -42,14 +57,18 @@ void PerftRoot(const Position& game, int depth) {
   for (int i = 0; i < list.count; ++i) {
     const Move m = list.entries[i].move;
     if (!pos.MakeMove(m)) continue;
+    polling = true;
+    interrupted = false;
     const uint64_t n = Perft(pos, depth - 1);
+    // Also after each root move: a shallow perft may count fewer inner nodes than one interval.
+    const bool stop = interrupted || Interrupted();
+    polling = interrupted = false;
+    pollCountdown = PollInterval;
+    if (stop) return;  // the count of this move is unfinished: no line for it, no summary
     total += n;
     pos.UnmakeMove();
     Out(" %s - ", MoveToText(m).c_str());
     Out("%" PRIu64 "\n", n);
-    if (InputAvailable()) {
-      if (IsCommand(ReadInputLine().c_str(), "exit", 2)) return;
-    }
   }
   const clock_t t1 = std::clock();
   const double micros = double(t1 - t0) * (1000000.0 / CLOCKS_PER_SEC);

@@ -426,6 +426,7 @@ void RunLine(const char* line) {
 void CommandLoop() {
   Out("\n");
   for (;;) {
+    ForgetKeptLines();
     if (!CommandQueue.empty()) {
       const std::string queued = CommandQueue.front();
       CommandQueue.pop_front();

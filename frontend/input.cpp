@@ -46,9 +46,15 @@ bool InputAvailable() {
   }
 }
 
-std::string ReadInputLine() {
-  std::string line, asRead;
-  if (!ReadLine(stdin, line, &asRead)) std::exit(0);
+bool ReadInputLineOrEnd(std::string& line) {
+  std::string asRead;
+  if (!ReadLine(stdin, line, &asRead)) return false;
   LogInput(asRead);
+  return true;
+}
+
+std::string ReadInputLine() {
+  std::string line;
+  if (!ReadInputLineOrEnd(line)) std::exit(0);
   return line;
 }

@@ -1,7 +1,9 @@
 // Input read from inside a running search: at most one waiting line per call,
 // never waiting, acting only on the commands a search honours.
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "board/notation.h"
 #include "board/tools.h"
@@ -15,37 +17,81 @@
 
 namespace {
 
-// "setoption name MultiPV value N" changes the line count for the rest of the
-// search; every other option waits (and is lost).
-void MultiPvChange(const char* line) {
-  std::vector<std::string> words = SplitWords(line);
-  if (words.size() > 4 && SameTextIgnoringCase(words[2], "MultiPV")) multiPV = ReadInt(words[4].c_str());
+// The first keptLines lines of CommandQueue are those the running command has
+// looked at and kept; the lines after them it has not seen yet. Both arrived
+// before anything still waiting on standard input.
+size_t keptLines = 0;
+bool inputEnded = false;
+
+// The next line the running command has not looked at, at most one per call;
+// false when there is none yet.
+bool NextLine(std::string& line) {
+  if (keptLines > CommandQueue.size()) keptLines = CommandQueue.size();
+  if (keptLines < CommandQueue.size()) {
+    line = CommandQueue[keptLines];
+    CommandQueue.erase(CommandQueue.begin() + std::ptrdiff_t(keptLines));
+    return true;
+  }
+  if (inputEnded || !InputAvailable()) return false;
+  if (ReadInputLineOrEnd(line)) return true;
+  inputEnded = true;
+  return false;
 }
 
-void WhileAnalysing(const char* line) {
+// Runs after the command, in order, as if it had arrived then.
+void Keep(const std::string& line) {
+  CommandQueue.insert(CommandQueue.begin() + std::ptrdiff_t(keptLines), line);
+  ++keptLines;
+}
+
+// "setoption name MultiPV value N" changes the line count for the rest of the
+// search; true when the line was that change.
+bool MultiPvChange(const char* line) {
+  std::vector<std::string> words = SplitWords(line);
+  if (words.size() < 5 || !SameTextIgnoringCase(words[2], "MultiPV")) return false;
+  multiPV = ReadInt(words[4].c_str());
+  return true;
+}
+
+void WhileAnalysing(const std::string& text) {
+  const char* line = text.c_str();
   if (ParseMove(line, game)) {
+    // The move is played in force mode and the new position analysed.
     stopFlag = StopAbandon;
-    CommandQueue.push_back("force");
-    CommandQueue.push_back(line);
-    CommandQueue.push_back("analyze");
+    Keep("force");
+    Keep(text);
+    Keep("analyze");
   } else if (IsCommand(line, "board", 1)) {
     PrintBoard(game);
   } else if (IsCommand(line, "quit", 1)) {
     std::exit(0);
   } else if (IsCommand(line, "isready", 7)) {
     Out("readyok\n");
-  } else if (IsCommand(line, "exit", 2) || IsCommand(line, "stop", 2) || IsCommand(line, "new", 3)) {
+  } else if (IsCommand(line, "ping", 4) && keptLines == 0) {
+    RunLine(line);  // everything before it has been dealt with
+  } else if (IsCommand(line, "exit", 2) || IsCommand(line, "stop", 2)) {
     stopFlag = StopAbandon;
+  } else if (IsCommand(line, "new", 3)) {
+    stopFlag = StopAbandon;
+    Keep(text);
   } else if (IsCommand(line, "setoption", 8)) {
-    MultiPvChange(line);
+    if (!MultiPvChange(line)) Keep(text);
   } else if (IsCommand(line, "undo", 4) || IsCommand(line, "remove", 6)) {
     stopFlag = StopAbandon;
-    CommandQueue.push_back("undo");
-    CommandQueue.push_back("analyze");
+    Keep("undo");
+    Keep("analyze");
+  } else if (IsCommand(line, "setboard", 8)) {
+    // An edited position is analysed in its turn.
+    stopFlag = StopAbandon;
+    Keep(text);
+    Keep("analyze");
+  } else {
+    Keep(text);
   }
 }
 
-void WhileThinking(const char* line) {
+void WhileThinking(const std::string& text) {
+  const char* line = text.c_str();
   if (IsCommand(line, "quit", 1)) {
     std::exit(0);
   } else if (IsCommand(line, "isready", 7)) {
@@ -58,19 +104,29 @@ void WhileThinking(const char* line) {
     else
       stopFlag = StopAndPlay;
   } else if (IsCommand(line, "new", 3) || IsCommand(line, "result", 6)) {
+    // No move for a game that is over; the kept new then starts the next one.
     stopFlag = StopAbandon;
+    Keep(text);
   } else if (IsCommand(line, "setoption", 8)) {
-    MultiPvChange(line);
+    if (!MultiPvChange(line)) Keep(text);
+  } else {
+    Keep(text);
   }
 }
 
-void DuringEpd(const char* line) {
+void DuringEpd(const std::string& text) {
+  const char* line = text.c_str();
   if (IsCommand(line, "board", 1)) {
     PrintBoard(game);
   } else if (IsCommand(line, "quit", 1)) {
     std::exit(0);
-  } else if (IsCommand(line, "exit", 2) || IsCommand(line, "new", 3)) {
+  } else if (IsCommand(line, "exit", 2)) {
     stopFlag = StopAbandon;
+  } else if (IsCommand(line, "new", 3)) {
+    stopFlag = StopAbandon;
+    Keep(text);
+  } else {
+    Keep(text);
   }
 }
 
@@ -78,16 +134,32 @@ void DuringEpd(const char* line) {
 
 bool inputPolling = true;
 
+void ForgetKeptLines() { keptLines = 0; }
+
 void PollInput() {
   // Once a stop is pending the search is unwinding: waiting lines are left
-  // for the command loop rather than read and dropped.
-  if (!inputPolling || stopFlag != StopNone || stopWhenPlayable || !InputAvailable()) return;
-  const std::string text = ReadInputLine();
-  const char* line = text.c_str();
+  // for the command loop.
+  if (!inputPolling || stopFlag != StopNone || stopWhenPlayable) return;
+  std::string line;
+  if (!NextLine(line)) {
+    // The interface has gone: no move for it, but the kept lines still run.
+    if (inputEnded) stopFlag = StopAbandon;
+    return;
+  }
   switch (EngineState) {
     case StateAnalysing: WhileAnalysing(line); break;
     case StateThinking: WhileThinking(line); break;
     case StateEpd: DuringEpd(line); break;
-    default: break;
+    default: Keep(line); break;
   }
+}
+
+bool PerftShouldStop() {
+  if (!inputPolling) return false;
+  std::string line;
+  if (!NextLine(line)) return inputEnded;
+  if (IsCommand(line.c_str(), "exit", 2)) return true;
+  if (IsCommand(line.c_str(), "quit", 1)) std::exit(0);
+  Keep(line);
+  return false;
 }

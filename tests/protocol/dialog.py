@@ -51,7 +51,8 @@ _tags = iter(range(1, 1 << 30))
 
 def sync(e):
     """Everything printed for the lines sent so far, once the engine is idle: a ping is
-    answered by the command loop only (a running search reads and drops it)."""
+    answered once everything sent before it has been dealt with: after the move when
+    the engine thinks, at once by an analysis that has kept no line before it."""
     tag = next(_tags)
     e.send("ping %d" % tag)
     return e.read_until(b"pong %d\n" % tag)[0]

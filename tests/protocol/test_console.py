@@ -154,8 +154,8 @@ def end_of_input(binary):
 
 
 def perft_exit(binary):
-    """ex typed during a deep perft ends it after the current root move; another
-    line read on the way is dropped; the position is untouched."""
+    """ex typed during a deep perft ends it; another line read on the way is kept
+    and runs after it; the position is untouched."""
     root_line = re.compile(rb" [a-h][1-8][a-h][1-8] - \d+\n")
     with Engine(binary) as e:
         e.until_prompt()
@@ -169,8 +169,8 @@ def perft_exit(binary):
         e.read_until(root_line, timeout=300)
         e.send("ex")
         out = e.until_prompt(timeout=300)
-        if b"Nodes" in out or b"Unknown" in out:
-            raise Failure("perft went on to its end or ran a line it read: %s" % show(out))
+        if b"Nodes" in out or not out.endswith(b"Unknown command: hello\n"):
+            raise Failure("perft went on to its end or lost a line it read: %s" % show(out))
         counted = 2 + len(root_line.findall(out))
         if counted >= 20:
             raise Failure("all %d root moves were counted: %s" % (counted, show(out)))

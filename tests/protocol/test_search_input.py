@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Input that arrives while the engine thinks or analyses: what each kind of search
 honours (isready, ?, stop, new, result, moves, undo, remove, board, MultiPV, quit),
-what it reads and drops, and the end of input.
+what it keeps for afterwards, and the end of input.
 
     python3 test_search_input.py /path/to/fendo64
 
@@ -17,7 +17,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import driver  # noqa: E402
 from driver import Failure, show  # noqa: E402
-from dialog import (BESTMOVE, FEN_HEADER, XBOARD_MOVE, Stockfish, board_text,  # noqa: E402
+from dialog import (BESTMOVE, FEN_HEADER, INITIAL_FEN, XBOARD_MOVE, Stockfish, board_text,  # noqa: E402
                     check_fen, info_lines, run_steps, settle, start, sync)
 
 AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3"
@@ -111,8 +111,9 @@ def stop_plays(dialect, line):
     return run
 
 
-def abandon(line):
-    """new and result end the search without a move and are not carried out."""
+def abandon(line, fen):
+    """new and result end the search without a move; they are kept and run
+    afterwards, so new then starts the new game."""
     def run(binary):
         with thinking(binary, "xboard", ["e2e4"]) as e:
             e.send(line)
@@ -122,24 +123,21 @@ def abandon(line):
                 raise Failure("a move was played: %s" % show(e.output()))
             if out:
                 raise Failure("output after the search: %s" % show(out))
-            check_fen(e, AFTER_E4, "after %s" % line)
+            check_fen(e, fen, "after %s" % line)
             quit_engine(e)
     return run
 
 
-# Read and dropped while thinking: none of them prints, plays, ends or changes anything.
-DROPPED_XBOARD = ["ping 3", "time 500", "otim 500", "e7e5", "board", "fen", "undo", "remove", "force",
-                  "new1", "sd 1", "analyze", "go", "setboard 4k3/8/8/8/8/8/8/4K3 w - -",
-                  "setoption name Hash value 64", "setoption name WeightMaterial value 999", "eval", "xyz"]
-DROPPED_UCI = ["position startpos moves d2d4", "go nodes 1", "ucinewgame", "uci", "ping 3", "fen",
-               "setoption name Hash value 1", "setoption name MultiPV", "setoption name MultiPV value",
-               "setoption name multipv value 4", "e7e5"]
+# Kept while thinking: nothing shows during the search; afterwards each runs in turn.
+KEPT_XBOARD = ["ping 3", "time 500", "otim 500", "board", "fen", "new1", "sd 1", "eval", "xyz", "undo"]
+KEPT_UCI = ["position startpos moves d2d4", "ucinewgame", "ping 3", "fen", "setoption name MultiPV",
+            "setoption name MultiPV value", "setoption name Hash value 1", "go nodes 1"]
 
 
-def dropped_while_thinking(dialect):
+def kept_while_thinking(dialect):
     def run(binary):
         with thinking(binary, dialect, ["e2e4"]) as e, Stockfish() as sf:
-            for line in DROPPED_XBOARD if dialect == "xboard" else DROPPED_UCI:
+            for line in KEPT_XBOARD if dialect == "xboard" else KEPT_UCI:
                 e.send(line)
             out = readyok_during(e)
             for text in (b"pong", b" r n b", b"hash", b"eval =", b"id name", AFTER_E4.encode()):
@@ -150,14 +148,25 @@ def dropped_while_thinking(dialect):
             e.send("?" if dialect == "xboard" else "stop")
             _, move = the_move(e, dialect)
             game = ["e2e4", move]
-            check_fen(e, sf.fen("startpos", game), "after the move")
             if dialect == "xboard":
-                # Force mode is still off: a reply from the interface gets an answer.
-                reply = sf.legal_moves("startpos", game)[0]
-                run_steps(e, [("sd 2", "")])
-                e.send(reply)
-                _, answer = the_move(e, dialect)
-                check_fen(e, sf.fen("startpos", game + [reply, answer]), "after the answer")
+                after = sf.fen("startpos", game)
+                expected = "pong 3\n%s%s\n\n" % (board_text(after, game), after)
+                out = sync(e)
+                if not (out.startswith(expected.encode()) and re.search(rb"\neval = -?\d+\n$", out)):
+                    raise Failure("after the move %s, expected %s then eval" % (show(out), show(expected)))
+                # undo took the engine's move back, and the kept sd 1 holds.
+                check_fen(e, AFTER_E4, "after the kept undo")
+                e.send("go")
+                out, again = the_move(e, dialect)
+                if max(int(d) for d in re.findall(rb"^ *(\d+) ", out, re.M)) != 1:
+                    raise Failure("sd 1 did not hold: %s" % show(out))
+                check_fen(e, sf.fen("startpos", ["e2e4", again]), "after go")
+            else:
+                out, second = the_move(e, dialect)
+                after_d4 = sf.fen("startpos", ["d2d4"])
+                if not out.startswith(("pong 3\n%s\n\n" % after_d4).encode()):
+                    raise Failure("after the bestmove: %s" % show(out))
+                check_fen(e, sf.fen("startpos", ["d2d4", second]), "after the kept go")
             quit_engine(e)
     return run
 
@@ -184,7 +193,8 @@ def multipv_during_search(binary):
 
 
 def hash_during_search(binary):
-    """Hash and weight changes sent during a search are lost; sent when idle they act."""
+    """A Hash change sent during a search waits for its end: the tables are not
+    resized under the search, but right after it."""
     with thinking(binary, "xboard") as e:
         e.send("setoption name Hash value 64")
         readyok_during(e)
@@ -192,12 +202,8 @@ def hash_during_search(binary):
         out, _ = the_move(e, "xboard")
         if b"hash" in out:
             raise Failure("the tables were resized during the search: %s" % show(out))
-        out = sync(e)
-        if b"hash" in out:
-            raise Failure("the tables were resized after the search: %s" % show(out))
-        e.send("setoption name Hash value 64")
         if b"main hash:" not in sync(e):
-            raise Failure("setoption Hash when idle printed no sizes")
+            raise Failure("the kept setoption Hash printed no sizes after the search")
         quit_engine(e)
 
 
@@ -241,15 +247,14 @@ def undo_during_analysis(binary):
 
 
 # Lines that end an analysis without starting another.
-ENDERS = ["exit", "ex", "stop", "sto", "st", "st 5", "new"]
-# Lines that an analysis reads and drops.
-NOT_ENDERS = ["u", "un", "und", "e", "?", "result 1-0", "ping 9", "go", "force", "sd 3", "remov", "quitx",
-              "fen", "setoption name Hash value 64", "xyz"]
+ENDERS = ["exit", "ex", "stop", "sto", "st", "st 5"]
+# Lines that an analysis keeps for its end, in order; they leave it running.
+KEPT = ["e", "?", "result 1-0", "ping 9", "force", "sd 3", "quitx", "fen", "setoption name Hash value 64", "xyz"]
 
 
 def ends_analysis(line):
     """The analysis ends and nothing is queued: the next move is played silently in
-    force mode. new is not carried out either."""
+    force mode."""
     def run(binary):
         with analysing(binary, ["e2e4"]) as e:
             e.send(line)
@@ -260,21 +265,40 @@ def ends_analysis(line):
     return run
 
 
-def analysis_goes_on(binary):
-    """None of these lines ends the analysis or changes the game: a move sent after
-    them still restarts it, from the position after that move alone."""
+def new_ends_analysis(binary):
+    """new ends the analysis and then starts a new game: the start position, force
+    mode off, so a move gets a reply."""
+    with analysing(binary, ["e2e4"]) as e, Stockfish() as sf:
+        e.send("new")
+        settle(e)
+        check_fen(e, INITIAL_FEN, "after new")
+        run_steps(e, [("sd 2", "")])
+        e.send("e2e4")
+        _, move = the_move(e, "xboard")
+        check_fen(e, sf.fen("startpos", ["e2e4", move]), "after the reply")
+        quit_engine(e)
+
+
+def analysis_keeps_lines(binary):
+    """None of these lines ends the analysis or changes the game while it runs; a
+    move ends it, and the kept lines run before the move does, in order, then the
+    analysis starts again after the move."""
     with analysing(binary, ["e2e4"]) as e:
         start_output = len(e.output())
-        for line in NOT_ENDERS:
+        for line in KEPT:
             e.send(line)
         readyok_during(e)
+        during = e.output()[start_output:]
+        if headers(during) or b"pong 9" in during or b"hash" in during or b"eval" in during:
+            raise Failure("the lines had an effect during the analysis: %s" % show(during))
         e.send("e7e5")
-        e.read_until(b"\n" + AFTER_E4_E5.encode() + b"\n\n", what="the analysis after e7e5")
+        before, _ = e.read_until(b"\n" + AFTER_E4_E5.encode() + b"\n\n", what="the analysis after e7e5")
+        kept = re.compile(rb"eval = -?\d+\npong 9\n" + re.escape(AFTER_E4.encode()) +
+                          rb"\n\nmain hash:[^\n]*\npawn hash:[^\n]*\n$")
+        if not kept.search(before):
+            raise Failure("before the new analysis: %s" % show(before))
         e.send("exit")
         settle(e)
-        out = e.output()[start_output:]
-        if headers(out) != [AFTER_E4_E5] or b"pong 9" in out or b"hash" in out:
-            raise Failure("the lines had an effect: %s" % show(out))
         check_fen(e, AFTER_E4_E5, "after exit")
         quit_engine(e)
 
@@ -327,16 +351,17 @@ CASES = [
     ("? plays the best move so far", stop_plays("xboard", "?")),
     ("stop plays the best move so far (xboard)", stop_plays("xboard", "stop")),
     ("stop plays the best move so far (UCI)", stop_plays("uci", "stop")),
-    ("new abandons the search", abandon("new")),
-    ("result abandons the search", abandon("result 1-0 {White resigns}")),
-    ("lines dropped while thinking (xboard)", dropped_while_thinking("xboard")),
-    ("lines dropped while thinking (UCI)", dropped_while_thinking("uci")),
+    ("new abandons the search and starts a new game", abandon("new", INITIAL_FEN)),
+    ("result abandons the search", abandon("result 1-0 {White resigns}", AFTER_E4)),
+    ("lines kept while thinking (xboard)", kept_while_thinking("xboard")),
+    ("lines kept while thinking (UCI)", kept_while_thinking("uci")),
     ("MultiPV during a search", multipv_during_search),
     ("Hash during a search", hash_during_search),
     ("a move during analysis", move_during_analysis),
     ("undo and remove during analysis", undo_during_analysis),
 ] + [("%s ends the analysis" % line, ends_analysis(line)) for line in ENDERS] + [
-    ("lines that leave the analysis running", analysis_goes_on),
+    ("new ends the analysis and starts a new game", new_ends_analysis),
+    ("lines kept during the analysis", analysis_keeps_lines),
     ("board during analysis", board_during_analysis),
 ] + [("quit during %s" % name, quit_during(begin, "quit")) for name, begin in SEARCHES] + [
     ("q during an analysis", quit_during(analysing, "q")),

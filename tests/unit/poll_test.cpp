@@ -6,7 +6,10 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "frontend/commands.h"
+#include "frontend/input.h"
 #include "search_fixtures.h"
 
 namespace {
@@ -53,8 +56,16 @@ class PollTest : public SearchTest {
   void SetUp() override {
     SearchTest::SetUp();
     inputPolling = true;
+    CommandQueue.clear();
+    ForgetKeptLines();
+  }
+  void TearDown() override {
+    CommandQueue.clear();
+    SearchTest::TearDown();
   }
 };
+
+std::vector<std::string> Queue() { return std::vector<std::string>(CommandQueue.begin(), CommandQueue.end()); }
 
 std::string Repeated(const std::string& line, int times) {
   std::string text;
@@ -97,7 +108,36 @@ TEST_F(PollTest, LinesAfterAStopSurviveTheSearch) {
       Captured([&] { Analyze(game); });
     }
     EXPECT_EQ(input.Rest(), "ping 1\nisready\n") << c.name;
+    // new is kept to start the new game once the search has been abandoned.
+    EXPECT_EQ(Queue(), c.stop == std::string("new\n") ? std::vector<std::string>{"new"}
+                                                        : std::vector<std::string>{})
+        << c.name;
+    CommandQueue.clear();
   }
+}
+
+// What a search does not act on is kept in order for the command loop; lines
+// kept already come before the waiting input, and a search looks at them too.
+TEST_F(PollTest, LinesNotActedOnAreKeptInOrder) {
+  PipedInput input("fen\nisready\nsetoption name Hash value 4\nstop\nping 2\n");
+  CommandQueue = {"ping 1"};
+  SetLimits(0, 30, 0, 0, 0);
+  Position game = FromFen(InitialFEN);
+  const std::string out = Captured([&] { Think(game); });
+  EXPECT_NE(out.find("readyok\n"), std::string::npos);
+  EXPECT_NE(out.find("\nmove "), std::string::npos);
+  EXPECT_EQ(Queue(), (std::vector<std::string>{"ping 1", "fen", "setoption name Hash value 4"}));
+  EXPECT_EQ(input.Rest(), "ping 2\n");
+}
+
+// An analysis acts on a kept line as on a new one: the move waiting in the queue ends it.
+TEST_F(PollTest, KeptLinesAreLookedAtByTheNextSearch) {
+  PipedInput input("");
+  CommandQueue = {"fen", "e2e4", "ping 3"};
+  ::game = FromFen(InitialFEN);  // the game position, in which the poll reads moves
+  Captured([&] { Analyze(::game); });
+  EXPECT_EQ(stopFlag, StopAbandon);
+  EXPECT_EQ(Queue(), (std::vector<std::string>{"fen", "force", "e2e4", "analyze", "ping 3"}));
 }
 
 }  // namespace
