@@ -64,7 +64,7 @@ bool Skipped(const char* line) {
   const std::vector<std::string> words = SplitWords(line);
   if (IsCommand(line, "perft", 3)) return words.size() > 1 && ReadInt(words[1].c_str()) > 2;
   if (IsCommand(line, "setoption", 8))
-    return words.size() > 4 && words[2] == "Hash" && !(ReadReal(words[4].c_str()) <= 16);
+    return words.size() > 4 && SameTextIgnoringCase(words[2], "Hash") && !(ReadReal(words[4].c_str()) <= 16);
   const bool namesFile = IsCommand(line, "load", 2) || IsCommand(line, "mt", 2) || IsCommand(line, "book", 4);
   return namesFile && std::strchr(line, '/');
 }
