@@ -45,10 +45,8 @@ Move FirstLegalMove(Position& pos, const MoveList& list) {
 // the search is done: a UCI interface may not get a bestmove before it stops.
 void AwaitStop() {
   while (stopFlag == StopNone && !stopWhenPlayable) {
-    if (InputAvailable())
-      PollInput();
-    else
-      SleepMs(2);
+    PollInput();  // also the kept lines that arrived before the go
+    if (stopFlag == StopNone && !stopWhenPlayable && !InputAvailable()) SleepMs(2);
   }
   if (stopFlag == StopNone) stopFlag = StopAndPlay;  // a stop that came without a best line
 }
