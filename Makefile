@@ -1,5 +1,8 @@
 # Thin wrapper around CMake: `make` builds build/fendo64 and build/fendo32,
 # `make run` starts fendo64, `make test` builds everything and runs every test.
+# `make EXE=path CXX=compiler` builds only fendo64, at path, with that compiler
+# (as engine-testing frameworks ask); `make profile-build` adds a profile
+# trained on bench and perft (build-pgo/fendo64 and build-pgo/fendo32).
 # Each first installs the Debian packages it lacks (.ci/packages, as root or
 # through sudo), so a fresh machine needs nothing but these two commands.
 BUILD ?= build
@@ -15,10 +18,33 @@ BUILD_JOBS = $(if $(filter -j% --jobserver%,$(MAKEFLAGS)),,-j $(JOBS))
 FLAGS_STAMP = $(BUILD)/.cmake-flags
 QUOTED_FLAGS = '$(subst ','\'',$(strip $(CMAKE_FLAGS)))'
 
-.PHONY: all run test check fuzz static configure clean packages-build packages-test packages-check
+.PHONY: all run test check fuzz static configure clean packages-build packages-test packages-check profile-build
 
+ifeq ($(EXE),)
 all: configure
 	+cmake --build $(BUILD) $(BUILD_JOBS)
+else
+# One program at the path asked for, from a build directory of its own.
+EXE_BUILD ?= build-exe
+all: packages-build
+	+$(MAKE) --no-print-directory EXE= BUILD=$(EXE_BUILD) CMAKE_FLAGS="-DFENDO_TESTS=OFF -DCMAKE_CXX_COMPILER=$(CXX) $(CMAKE_FLAGS)" configure
+	+cmake --build $(EXE_BUILD) $(BUILD_JOBS) --target fendo64
+	cp $(EXE_BUILD)/fendo64 $(EXE)
+endif
+
+# Profile-guided build: instrumented programs run the training load, then the
+# same directory is built again from that profile. The profile is made afresh
+# every time, so it always belongs to the sources at hand.
+PGO_BUILD ?= build-pgo
+PGO_FLAGS = -DFENDO_TESTS=OFF -DCMAKE_CXX_COMPILER=$(CXX) -DFENDO_PGO_DIR=$(CURDIR)/$(PGO_BUILD)/profile $(CMAKE_FLAGS)
+profile-build: packages-build
+	rm -rf $(PGO_BUILD)/profile
+	+$(MAKE) --no-print-directory EXE= BUILD=$(PGO_BUILD) CMAKE_FLAGS="-DFENDO_PGO=generate $(PGO_FLAGS)" configure
+	+cmake --build $(PGO_BUILD) $(BUILD_JOBS) --target fendo64 fendo32
+	cd $(PGO_BUILD) && python3 $(CURDIR)/tools/train_profile.py ./fendo64 ./fendo32
+	+$(MAKE) --no-print-directory EXE= BUILD=$(PGO_BUILD) CMAKE_FLAGS="-DFENDO_PGO=use $(PGO_FLAGS)" configure
+	+cmake --build $(PGO_BUILD) $(BUILD_JOBS) --target fendo64 fendo32
+	$(if $(EXE),cp $(PGO_BUILD)/fendo64 $(EXE))
 
 configure: packages-build
 	@if [ ! -f $(BUILD)/Makefile ] || [ ! -f $(FLAGS_STAMP) ] || [ "$$(cat $(FLAGS_STAMP))" != $(QUOTED_FLAGS) ]; then \
@@ -73,4 +99,4 @@ static: packages-check
 	tools/static_checks.sh
 
 clean:
-	rm -rf $(BUILD) build-check build-fuzz build-clang
+	rm -rf $(BUILD) build-check build-fuzz build-clang build-exe build-pgo
