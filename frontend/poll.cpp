@@ -67,6 +67,9 @@ void WhileAnalysing(const std::string& text) {
     std::exit(0);
   } else if (IsCommand(line, "isready", 7)) {
     Out("readyok\n");
+  } else if (IsCommand(line, ".", 1)) {
+    // A request for the analysis status, which only means something now; no
+    // status lines are offered, and it would otherwise pile up until exit.
   } else if (IsCommand(line, "ping", 4) && keptLines == 0) {
     RunLine(line);  // everything before it has been dealt with
   } else if (IsCommand(line, "exit", 2) || IsCommand(line, "stop", 2)) {

@@ -115,8 +115,10 @@ def kept_in_order(binary):
 # -- analysing ----------------------------------------------------------------------
 
 def ping_while_analysing(binary):
-    """With nothing kept before it, ping is answered at once and the analysis goes on."""
+    """With nothing kept before it, ping is answered at once and the analysis goes on;
+    the status request "." means nothing after the analysis and is not kept."""
     with xboard_analysis(binary) as e:
+        e.send(".")
         e.send("ping 8")
         e.read_until(b"pong 8\n")
         e.read_until(THINKING_LINE, what="more analysis")
