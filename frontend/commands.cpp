@@ -401,6 +401,7 @@ void SetUciElo(int32_t elo) {
 }
 
 void RunLine(const char* line) {
+  ForgetKeptLines();  // whatever waits in the queue is new to this line's search
   if (Move m = ParseMove(line, game)) {
     if (!game.MakeMove(m)) {
       // An xboard interface waits for an answer to every move it sends.
@@ -426,7 +427,6 @@ void RunLine(const char* line) {
 void CommandLoop() {
   Out("\n");
   for (;;) {
-    ForgetKeptLines();
     if (!CommandQueue.empty()) {
       const std::string queued = CommandQueue.front();
       CommandQueue.pop_front();
