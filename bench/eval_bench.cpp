@@ -15,7 +15,9 @@
 #include "board/position.h"
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
-#include "frontend/state.h"
+#include "frontend/commands.h"
+#include "io/output.h"
+#include "search/state.h"
 #include "search/tt.h"
 
 namespace {

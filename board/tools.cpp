@@ -7,8 +7,9 @@
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/words.h"
-#include "frontend/input.h"
-#include "frontend/output.h"
+#include "io/output.h"
+
+PerftStopHook perftStopHook = nullptr;
 
 namespace {
 
@@ -26,7 +27,7 @@ bool polling = false, interrupted = false;
 
 // True once the running perft is to stop; from then on every node unwinds.
 bool Interrupted() {
-  if (!interrupted && polling) interrupted = PerftShouldStop();
+  if (!interrupted && polling && perftStopHook) interrupted = perftStopHook();
   pollCountdown = interrupted ? 1 : PollInterval;
   return interrupted;
 }

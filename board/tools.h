@@ -7,6 +7,11 @@
 
 constexpr int MaxPerftDepth = 63;
 
+// Looks at input while the perft command runs; true when it is to stop. The
+// front end installs it; without one perft reads no input.
+using PerftStopHook = bool (*)();
+extern PerftStopHook perftStopHook;
+
 uint64_t Perft(Position& pos, int depth);  // leaves pos as it found it
 void PerftRoot(const Position& game, int depth);
 void PerftCommand(const Position& pos, const char* line);

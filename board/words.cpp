@@ -51,19 +51,3 @@ bool IsCommand(const char* line, const char* word, int minLength) {
   while (n < 4095 && line[n] && line[n] != ' ') ++n;
   return int(n) >= minLength && n <= std::strlen(word) && std::strncmp(line, word, n) == 0;
 }
-
-bool ReadLine(FILE* file, std::string& line, std::string* asRead) {
-  line.clear();
-  int c = std::getc(file);
-  if (c == EOF) {
-    if (asRead) asRead->clear();
-    return false;
-  }
-  while (c != EOF && c != '\n') {
-    line.push_back(char(c));
-    c = std::getc(file);
-  }
-  if (asRead) *asRead = c == '\n' ? line + '\n' : line;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
-}

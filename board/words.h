@@ -4,7 +4,6 @@
 // but saturating instead of overflowing.
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,9 +19,3 @@ bool SameTextIgnoringCase(const std::string& a, const char* b);
 // The command-word matcher: the line's first word (up to its first space) must
 // be a prefix of word, the whole word included, at least minLength long.
 bool IsCommand(const char* line, const char* word, int minLength);
-
-// Reads one whole line, however long, and removes its line end: the line feed
-// and a carriage return before it, so files and interfaces that end lines with
-// CR LF read the same. False at end of file when nothing was read. asRead,
-// when given, receives the bytes as read, line end included (for the transcript).
-bool ReadLine(FILE* file, std::string& line, std::string* asRead = nullptr);

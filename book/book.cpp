@@ -8,7 +8,8 @@
 #include "board/notation.h"
 #include "board/words.h"
 #include "board/zobrist.h"
-#include "frontend/output.h"
+#include "io/input.h"
+#include "io/output.h"
 
 OpeningBook Book;
 

@@ -9,7 +9,8 @@
 #include "board/notation.h"
 #include "board/words.h"
 #include "book/book.h"
-#include "frontend/output.h"
+#include "io/input.h"
+#include "io/output.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 
 #include "board/words.h"
 #include "eval/evaluate.h"
-#include "frontend/output.h"
+#include "io/input.h"
+#include "io/output.h"
 
 void EvalCommand(const Position& game) { Out("eval = %d\n", Evaluate(game, -Infinity, Infinity)); }
 

@@ -7,6 +7,8 @@ bool pawnHashBeyondKeys = false;
 
 namespace {
 
+PawnHashEntry sparePawnEntry;
+
 // Grid as seen from White, first row the 8th rank; Black reads it through
 // RelativeSquare.
 constexpr int32_t PawnPsq[64] = {
@@ -107,4 +109,22 @@ void EvaluatePawns(const Position& pos, PawnHashEntry& entry) {
   int32_t score = ScanPawns<White>(pos, entry) - ScanPawns<Black>(pos, entry);
   score += StructurePenalties<White>(pos, entry) - StructurePenalties<Black>(pos, entry);
   entry.score = score;
+}
+
+void ReleasePawnHash() { ReleaseTable(PawnHashTable, sparePawnEntry); }
+
+TableSize AllocatePawnHash(double megabytes, double ceiling) {
+  // 52428.8 is 5 % of a megabyte; the order of the operations is fixed so that
+  // every build gets the same count.
+  constexpr size_t pawnBytes = sizeof(PawnHashEntry);
+  TableSize size;
+  size.wanted = EntryCount(megabytes * 52428.8 / double(pawnBytes), pawnBytes);
+  PawnHashTable = AllocateTable(size, EntryCount(0.05 * ceiling / double(pawnBytes), pawnBytes), sparePawnEntry);
+  const int64_t p = size.entries;
+  pawnHashEntries = p;
+  pawnHashBeyondKeys = uint64_t(p) > UINT32_MAX;
+  pawnHashDivisor = Divisor<uint32_t>(pawnHashBeyondKeys ? 1u : uint32_t(p));
+  // Key 0 indexes the first entry; it must not match before it was written.
+  PawnHashTable[0].key = 1;
+  return size;
 }

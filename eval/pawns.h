@@ -1,12 +1,13 @@
 #pragma once
 // Pawn-structure facts, computed once per pawn placement and cached by the
-// 32-bit pawn key. The table itself is sized together with the transposition
-// table (search/tt.h).
+// 32-bit pawn key. The table takes its share of the hash memory when the
+// transposition table is sized (search/tt.h).
 
 #include <cstdint>
 
 #include "board/position.h"
-#include "search/divisor.h"
+#include "board/divisor.h"
+#include "board/memory.h"
 
 struct PawnHashEntry {
   uint32_t key;
@@ -29,6 +30,10 @@ extern int64_t pawnHashEntries;  // at least 1 once the table is allocated
 // is indexed by the key itself.
 extern Divisor<uint32_t> pawnHashDivisor;
 extern bool pawnHashBeyondKeys;
+
+void ReleasePawnHash();
+// The pawn table's 5 % of the hash memory, within its 5 % of the memory ceiling.
+TableSize AllocatePawnHash(double megabytes, double ceiling);
 
 void EvaluatePawns(const Position& pos, PawnHashEntry& entry);
 

@@ -2,10 +2,11 @@
 
 #include <cinttypes>
 
-#include "frontend/input.h"
-#include "frontend/output.h"
+#include "frontend/poll.h"
+#include "io/output.h"
 #include "search/driver.h"
 #include "search/limits.h"
+#include "search/report.h"
 #include "search/search.h"
 #include "search/tt.h"
 
@@ -53,7 +54,7 @@ const char* const BenchPositions[] = {
 
 int RunBench(int depth) {
   inputPolling = false;
-  SetHashSize(16);
+  PrintHashSizes(SetHashSize(16));
   uint64_t total = 0;
   int32_t totalMs = 0;
   const int count = int(sizeof BenchPositions / sizeof BenchPositions[0]);

@@ -12,26 +12,23 @@
 #include "book/import.h"
 #include "board/tools.h"
 #include "board/words.h"
-#include "frontend/input.h"
-#include "frontend/output.h"
-#include "frontend/state.h"
 #include "eval/eval_commands.h"
 #include "eval/evaluate.h"
+#include "frontend/queue.h"
 #include "frontend/version.h"
+#include "io/input.h"
+#include "io/output.h"
 #include "search/driver.h"
 #include "search/epd.h"
+#include "search/report.h"
+#include "search/search.h"
 #include "search/strength.h"
 #include "search/tt.h"
 #include "search/limits.h"
 
 Position game;
 
-ProtocolMode protocolMode = ProtocolMode::Console;
 bool forceMode = false;
-int32_t EngineState = StateIdle;
-int32_t stopFlag = StopNone;
-bool stopWhenPlayable = false;
-std::deque<std::string> CommandQueue;
 
 namespace {
 
@@ -392,7 +389,7 @@ const CommandRow Commands[] = {
 
 void SetHashMegabytes(double megabytes) {
   hashMegabytes = megabytes;
-  SetHashSize(megabytes);
+  PrintHashSizes(SetHashSize(megabytes));
 }
 
 void SetUciElo(int32_t elo) {

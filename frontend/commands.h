@@ -4,6 +4,7 @@
 #include "board/position.h"
 
 extern Position game;  // the one current game position
+extern bool forceMode;
 
 [[noreturn]] void CommandLoop();
 // Runs one line as the loop would: a move of the game, else a command.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/words.h"
+#include "io/input.h"
 
 ConfigFile Config;
 

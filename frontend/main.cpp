@@ -13,10 +13,11 @@
 #include "frontend/bench.h"
 #include "frontend/commands.h"
 #include "frontend/config.h"
-#include "frontend/input.h"
-#include "frontend/output.h"
+#include "frontend/poll.h"
 #include "frontend/version.h"
 #include "eval/evaluate.h"
+#include "io/input.h"
+#include "io/output.h"
 #include "search/strength.h"
 #include "search/tt.h"
 
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
   Out("\n%s (%s)\n\n", EngineName, EngineDate);
   Highlight(false);
   InitInput();
+  InstallInputHooks();
 
   InitBitboards();
   InitHashKeys();

@@ -1,5 +1,7 @@
 // Input read from inside a running search: at most one waiting line per call,
 // never waiting, acting only on the commands a search honours.
+#include "frontend/poll.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -9,18 +11,14 @@
 #include "board/tools.h"
 #include "board/words.h"
 #include "frontend/commands.h"
-#include "frontend/input.h"
-#include "frontend/output.h"
-#include "frontend/state.h"
-#include "search/driver.h"
+#include "frontend/queue.h"
+#include "io/input.h"
+#include "io/output.h"
 #include "search/limits.h"
+#include "search/search.h"
 
 namespace {
 
-// The first keptLines lines of CommandQueue are those the running command has
-// looked at and kept; the lines after them it has not seen yet. Both arrived
-// before anything still waiting on standard input.
-size_t keptLines = 0;
 bool inputEnded = false;
 
 // The next line the running command has not looked at, at most one per call;
@@ -137,9 +135,7 @@ void DuringEpd(const std::string& text) {
 
 bool inputPolling = true;
 
-void ForgetKeptLines() { keptLines = 0; }
-
-void PollInput() {
+void PollSearchInput() {
   // Once a stop is pending the search is unwinding: waiting lines are left
   // for the command loop.
   if (!inputPolling || stopFlag != StopNone || stopWhenPlayable) return;
@@ -165,4 +161,9 @@ bool PerftShouldStop() {
   if (IsCommand(line.c_str(), "quit", 1)) std::exit(0);
   Keep(line);
   return false;
+}
+
+void InstallInputHooks() {
+  inputPollHook = PollSearchInput;
+  perftStopHook = PerftShouldStop;
 }

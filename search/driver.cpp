@@ -1,14 +1,12 @@
 #include "search/driver.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "book/book.h"
-#include "frontend/input.h"
-#include "frontend/output.h"
-#include "frontend/state.h"
+#include "io/input.h"
+#include "io/output.h"
 #include "search/limits.h"
 #include "search/ordering.h"
 #include "search/report.h"
@@ -16,17 +14,9 @@
 #include "search/strength.h"
 #include "search/tt.h"
 
-std::vector<Move> bestLine;
-RootLine rootLines[RootLineCount];
-int32_t iterationDepth;
-int32_t elapsedMsOverride = -1;
 std::vector<Move> searchMoves;
 
-void CopyLine(std::vector<Move>& to, const Line& from) { to.assign(from.moves, from.moves + from.length); }
-
 namespace {
-
-std::chrono::steady_clock::time_point startMark;
 
 void AnalyzeWithoutLimits(const Position& position);
 
@@ -73,7 +63,7 @@ bool ReportGameEnd(Position& game, bool infinite) {
     result = "1/2-1/2 {Draw: material}\n";
   }
   if (!result) return false;
-  Out("%s", result);
+  PrintGameResult(result);
   // A UCI interface waits for a bestmove after every go.
   if (protocolMode == ProtocolMode::Uci) {
     if (infinite) {
@@ -81,26 +71,18 @@ bool ReportGameEnd(Position& game, bool infinite) {
       AwaitStop();
       if (stopFlag == StopAbandon) return true;
     }
-    Out("bestmove 0000\n");
+    PrintNullMove();
   }
   return true;
 }
 
 void PlayMove(Position& game, Move m) {
-  if (protocolMode == ProtocolMode::Uci) {
-    Out("\nbestmove %s\n", MoveToText(m).c_str());
-  } else {
-    Highlight(true);
-    Out("\nmove %s\n\n", MoveToText(m).c_str());
-    Highlight(false);
-  }
+  PrintMove(m);
   game.TrimHistory();
   game.MakeMove(m);
 }
 
 }  // namespace
-
-void StartClock() { startMark = std::chrono::steady_clock::now(); }
 
 void BeginSearch(int32_t state) {
   EngineState = state;
@@ -108,12 +90,6 @@ void BeginSearch(int32_t state) {
   stopWhenPlayable = false;
   nodes = 0;
   StartClock();
-}
-
-int32_t ElapsedMs() {
-  if (elapsedMsOverride >= 0) return elapsedMsOverride;
-  return int32_t(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - startMark).count());
 }
 
 int RootSearch(const Position& position, int alpha, int beta, int depth) {
@@ -148,8 +124,7 @@ int RootSearch(const Position& position, int alpha, int beta, int depth) {
     if (!searchMoves.empty() && std::find(searchMoves.begin(), searchMoves.end(), m) == searchMoves.end()) continue;
     if (!pos.MakeMove(m)) continue;
     ++legal;
-    if (protocolMode == ProtocolMode::Uci && ElapsedMs() > 1000)
-      Out("info currmove %s currmovenumber %d\n", MoveToText(m).c_str(), legal);
+    PrintCurrentMove(m, legal);
 
     const int newDepth = pos.InCheck() || IsPawnToSeventh(m) ? depth : depth - 1;
     int s;
@@ -201,16 +176,13 @@ void Think(Position& game, const SearchRequest& request) {
   const Position copy = game;
   ClearKillersAndHistory();
 
-  if (protocolMode != ProtocolMode::Uci) {
-    char fen[FenBufferSize];
-    Out("\n%s\n\n", copy.GetFEN(fen));
-  }
+  PrintRootPosition(copy);
 
   // The book knows nothing of a restriction, and infinite analysis wants a search.
   std::string bookText;
   const bool bookAllowed = !request.infinite && request.searchMoves.empty();
   if (const Move m = bookAllowed ? BookMove(copy, bookText) : NoMove) {
-    if (protocolMode != ProtocolMode::Uci) Out(" 0 0 0 0      (%s)\n", bookText.c_str());
+    PrintBookMove(bookText);
     stopFlag = StopAndPlay;
     PlayMove(game, m);
     return;
@@ -284,11 +256,9 @@ void AnalyzeWithoutLimits(const Position& position) {
   BeginSearch(StateAnalysing);
   const Position copy = position;
   ClearHash();
+  ClearKillersAndHistory();
 
-  if (protocolMode != ProtocolMode::Uci) {
-    char fen[FenBufferSize];
-    Out("\n%s\n\n", copy.GetFEN(fen));
-  }
+  PrintRootPosition(copy);
 
   int alpha = -Infinity, beta = Infinity;
   for (iterationDepth = 1; iterationDepth < MaxPly; ++iterationDepth) {

@@ -7,26 +7,8 @@
 
 #include "board/position.h"
 
-struct RootLine {
-  std::vector<Move> line;  // the root move and the best line below it
-  int32_t score = -50000;
-  bool printed = false;
-};
-constexpr int RootLineCount = 128;
-
-extern std::vector<Move> bestLine;
-extern RootLine rootLines[RootLineCount];
-extern int32_t iterationDepth;
-
-struct Line;
-void CopyLine(std::vector<Move>& to, const Line& from);  // to gets the moves of from
-
-void StartClock();
 // Every search starts so: its EngineState, stopFlag cleared, nodes 0, the clock started.
 void BeginSearch(int32_t state);
-int32_t ElapsedMs();
-// Test hook: when 0 or more, ElapsedMs() returns it instead of reading the clock.
-extern int32_t elapsedMsOverride;
 
 // What a go asks for beyond the limits.
 struct SearchRequest {

@@ -7,10 +7,11 @@
 
 #include "board/notation.h"
 #include "board/words.h"
-#include "frontend/output.h"
-#include "frontend/state.h"
+#include "io/input.h"
+#include "io/output.h"
 #include "search/driver.h"
 #include "search/limits.h"
+#include "search/ordering.h"
 #include "search/report.h"
 #include "search/search.h"
 #include "search/tt.h"
@@ -104,6 +105,7 @@ void EpdPosition(const Position& position, const char* line, int32_t requiredHit
   BeginSearch(StateEpd);
   const Position copy = position;
   ClearHash();
+  ClearKillersAndHistory();
   time = HardSeconds();
   int32_t hits = 0, maxDepth = 0;
 

@@ -3,14 +3,19 @@
 #include <cinttypes>
 
 #include "board/notation.h"
-#include "frontend/output.h"
-#include "frontend/state.h"
-#include "search/driver.h"
+#include "eval/pawns.h"
+#include "io/output.h"
 #include "search/limits.h"
 #include "search/search.h"
 #include "search/strength.h"
 
 namespace {
+
+void PrintShortage(const TableSize& size, const char* name) {
+  if (size.entries == size.wanted) return;
+  Out("%sNot enough memory for %" PRId64 " %s hash entries, using %" PRId64 "\n",
+      protocolMode == ProtocolMode::Uci ? "info string " : "", size.wanted, name, size.entries);
+}
 
 void PrintUciLines(int depth) {
   const int32_t elapsed = ElapsedMs();
@@ -86,4 +91,43 @@ void PrintSearchInfo(const Position& position, int depth, int score, const char*
     PrintUciLines(depth);
   else
     PrintThinkingLine(position, depth, score, suffix);
+}
+
+void PrintRootPosition(const Position& position) {
+  if (protocolMode == ProtocolMode::Uci) return;
+  char fen[FenBufferSize];
+  Out("\n%s\n\n", position.GetFEN(fen));
+}
+
+void PrintBookMove(const std::string& candidates) {
+  if (protocolMode != ProtocolMode::Uci) Out(" 0 0 0 0      (%s)\n", candidates.c_str());
+}
+
+void PrintCurrentMove(Move m, int number) {
+  if (protocolMode == ProtocolMode::Uci && ElapsedMs() > 1000)
+    Out("info currmove %s currmovenumber %d\n", MoveToText(m).c_str(), number);
+}
+
+void PrintMove(Move m) {
+  if (protocolMode == ProtocolMode::Uci) {
+    Out("\nbestmove %s\n", MoveToText(m).c_str());
+  } else {
+    Highlight(true);
+    Out("\nmove %s\n\n", MoveToText(m).c_str());
+    Highlight(false);
+  }
+}
+
+void PrintGameResult(const char* result) { Out("%s", result); }
+
+void PrintNullMove() { Out("bestmove 0000\n"); }
+
+void PrintHashSizes(const HashSizes& sizes) {
+  PrintShortage(sizes.main, "main");
+  PrintShortage(sizes.pawn, "pawn");
+  if (protocolMode == ProtocolMode::Uci) return;
+  constexpr size_t pawnBytes = sizeof(PawnHashEntry);
+  Out("main hash: %8" PRId64 " nodes = %lf MB\n", sizes.main.entries, double(sizes.main.entries) * 20.0 / 1048576.0);
+  Out("pawn hash: %8" PRId64 " nodes = %lf MB\n", sizes.pawn.entries,
+      double(sizes.pawn.entries) * double(pawnBytes) / 1048576.0);
 }

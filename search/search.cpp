@@ -3,18 +3,19 @@
 #include <algorithm>
 
 #include "eval/evaluate.h"
-#include "frontend/input.h"
-#include "frontend/state.h"
-#include "search/driver.h"
 #include "search/limits.h"
 #include "search/ordering.h"
 #include "search/strength.h"
 #include "search/tt.h"
 
 Position searchPos;
-uint64_t nodes;
 MoveList moveLists[MaxPly];
 Line pv[MaxPly + 1];
+std::vector<Move> bestLine;
+RootLine rootLines[RootLineCount];
+int32_t iterationDepth;
+
+void CopyLine(std::vector<Move>& to, const Line& from) { to.assign(from.moves, from.moves + from.length); }
 
 namespace {
 

@@ -2,10 +2,12 @@
 // The tree search below the root: AlphaBeta and QSearch on one shared search
 // position, with the per-node housekeeping of node counting, limits and input.
 
+#include <vector>
+
 #include "board/movegen.h"
+#include "search/state.h"
 
 extern Position searchPos;
-extern uint64_t nodes;
 extern MoveList moveLists[MaxPly];
 
 // pv[ply] is the best line found below the node at that ply.
@@ -14,6 +16,21 @@ struct Line {
   int32_t length = 0;
 };
 extern Line pv[MaxPly + 1];
+
+// What the iterations found: the best line of the last finished one, and each
+// root move's line and score of the last root search.
+struct RootLine {
+  std::vector<Move> line;  // the root move and the best line below it
+  int32_t score = -50000;
+  bool printed = false;
+};
+constexpr int RootLineCount = 128;
+
+extern std::vector<Move> bestLine;
+extern RootLine rootLines[RootLineCount];
+extern int32_t iterationDepth;
+
+void CopyLine(std::vector<Move>& to, const Line& from);  // to gets the moves of from
 
 inline void SetLine(Line& line, Move first, const Line& rest) {
   line.moves[0] = first;

@@ -4,11 +4,8 @@
 #include <cstdint>
 #include <ctime>
 
-#include "frontend/input.h"
-#include "frontend/state.h"
-#include "search/driver.h"
 #include "search/limits.h"
-#include "search/search.h"
+#include "search/state.h"
 
 bool strengthLimited = false;
 int32_t npsLimit = 2000000;

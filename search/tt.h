@@ -1,11 +1,12 @@
 #pragma once
-// The transposition table: one 20-byte entry per index, no buckets. This unit
-// also sizes the pawn hash, which takes 5 % of the hash memory.
+// The transposition table: one 20-byte entry per index, no buckets. Its sizing
+// also gives the pawn hash (eval's) its 5 % of the hash memory.
 
 #include <cstdint>
 
 #include "board/types.h"
-#include "search/divisor.h"
+#include "board/divisor.h"
+#include "board/memory.h"
 
 struct HashEntry {
   uint8_t age;     // hashAge when written
@@ -24,11 +25,14 @@ extern int64_t transTableEntries;  // at least 1 once allocated
 extern Divisor<uint64_t> transTableDivisor;  // transTableEntries, set with it
 extern uint8_t hashAge;            // advanced by every root search; wraps
 
-// Drops both tables and allocates them again for the given memory; prints the
-// sizes unless the dialect is UCI. Any value is accepted: too little gives one
+struct HashSizes {
+  TableSize main, pawn;
+};
+// Drops both tables and allocates them again for the given memory; the sizes
+// are for the caller to report. Any value is accepted: too little gives one
 // entry, too much as many as can be had.
-void SetHashSize(double megabytes);
-void ClearHash();  // also clears killers and history
+HashSizes SetHashSize(double megabytes);
+void ClearHash();
 
 inline HashEntry& TTEntry(uint64_t key) { return TransTable[transTableDivisor.Remainder(key)]; }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Static analysis of the engine's sources: cppcheck and clang-tidy with a small
-# fixed set of checks over board/ eval/ search/ book/ frontend/. Prints every
+# fixed set of checks over io/ board/ eval/ search/ book/ frontend/. Prints every
 # finding and exits 1 if there is any. A false positive is suppressed only
 # inline, at its line, with a one-line reason.
 #
@@ -9,7 +9,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-dirs=(board eval search book frontend)
+dirs=(io board eval search book frontend)
 status=0
 
 echo "== cppcheck"
@@ -48,7 +48,7 @@ for d in "${dirs[@]}"; do
 done
 report=$(printf '%s\n' "${files[@]}" |
   xargs -P "$(nproc 2>/dev/null || echo 2)" -n 1 clang-tidy -p "$db" --quiet --checks="$checks" \
-    --header-filter="^$PWD/(board|eval|search|book|frontend)/" 2>/dev/null)
+    --header-filter="^$PWD/(io|board|eval|search|book|frontend)/" 2>/dev/null)
 # A header's finding is reported once per file that includes it.
 findings=$(printf '%s\n' "$report" | grep -E '^[^ ].*: (warning|error): ' | sort -u)
 if [ -n "$findings" ]; then

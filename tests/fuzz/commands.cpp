@@ -19,7 +19,10 @@
 #include "book/book.h"
 #include "eval/evaluate.h"
 #include "frontend/commands.h"
-#include "frontend/state.h"
+#include "frontend/queue.h"
+#include "frontend/commands.h"
+#include "io/output.h"
+#include "search/state.h"
 #include "search/limits.h"
 #include "search/ordering.h"
 #include "search/search.h"
@@ -86,6 +89,7 @@ void Reset(ProtocolMode mode) {
   static const int64_t startEntries = transTableEntries;
   if (transTableEntries != startEntries) SetHashSize(1);
   ClearHash();
+  ClearKillersAndHistory();
   ClearBook();
   RandState = 42;
   inputPolling = true;

@@ -7,8 +7,11 @@
 
 #include "board/movegen.h"
 #include "board/tools.h"
-#include "frontend/state.h"
+#include "frontend/commands.h"
+#include "io/output.h"
+#include "search/state.h"
 #include "search/limits.h"
+#include "search/ordering.h"
 #include "search/search.h"
 #include "search/strength.h"
 #include "fuzz_support.h"
@@ -118,11 +121,13 @@ void CheckSearch(const Position& pos) {
   strengthLimited = false;
   multiPV = 1;
   ClearHash();
+  ClearKillersAndHistory();
   const bool quick = fuzz::QuickToSearch(pos);
   ExpectOk(searchPos, "RootSearch");
   if (!quick) return;
   SetLimits(0, 2, fuzz::ProbeNodes, 0, 0);
   ClearHash();
+  ClearKillersAndHistory();
   Position game = pos;
   Think(game);
   ExpectOk(game, "Think");

@@ -17,8 +17,11 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/zobrist.h"
-#include "frontend/input.h"
-#include "frontend/state.h"
+#include "frontend/poll.h"
+#include "io/input.h"
+#include "frontend/commands.h"
+#include "io/output.h"
+#include "search/state.h"
 #include "search/driver.h"
 #include "search/limits.h"
 #include "search/search.h"
@@ -132,6 +135,7 @@ inline void Setup() {
   done = true;
   InitBitboards();
   InitHashKeys();
+  InstallInputHooks();
   const int devNull = open("/dev/null", O_WRONLY);
   if (devNull < 0 || dup2(devNull, 1) < 0) Fail("cannot silence standard output");
   close(devNull);

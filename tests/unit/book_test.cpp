@@ -16,7 +16,7 @@
 #include "board/notation.h"
 #include "board/zobrist.h"
 #include "book/import.h"
-#include "frontend/output.h"
+#include "io/output.h"
 
 namespace {
 

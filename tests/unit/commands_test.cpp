@@ -1,10 +1,13 @@
 // The command loop's handling of lines that must leave the game alone.
 #include "frontend/commands.h"
+#include "frontend/queue.h"
 
 #include <gtest/gtest.h>
 
 #include "board_fixtures.h"
-#include "frontend/state.h"
+#include "frontend/commands.h"
+#include "io/output.h"
+#include "search/state.h"
 
 namespace {
 

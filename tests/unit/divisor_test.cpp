@@ -1,4 +1,4 @@
-#include "search/divisor.h"
+#include "board/divisor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,10 @@
-// Builds the engine's tables once before any test runs.
+// Builds the engine's tables once before any test runs and installs the
+// front end's input hooks, as the program does at start-up.
 #include <gtest/gtest.h>
 
 #include "board/bitboard.h"
 #include "board/zobrist.h"
+#include "frontend/poll.h"
 
 namespace {
 
@@ -11,6 +13,7 @@ class EngineTables : public ::testing::Environment {
   void SetUp() override {
     InitBitboards();
     InitHashKeys();
+    InstallInputHooks();
   }
 };
 

@@ -1,4 +1,4 @@
-#include "board/words.h"
+#include "io/input.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "frontend/commands.h"
-#include "frontend/input.h"
+#include "frontend/queue.h"
+#include "frontend/poll.h"
+#include "io/input.h"
 #include "search_fixtures.h"
 
 namespace {

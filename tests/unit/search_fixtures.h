@@ -11,9 +11,13 @@
 
 #include "board_fixtures.h"
 #include "book/book.h"
-#include "frontend/input.h"
-#include "frontend/output.h"
-#include "frontend/state.h"
+#include "frontend/poll.h"
+#include "io/input.h"
+#include "io/output.h"
+#include "frontend/commands.h"
+#include "frontend/queue.h"
+#include "io/output.h"
+#include "search/state.h"
 #include "search/driver.h"
 #include "search/limits.h"
 #include "search/ordering.h"
@@ -37,6 +41,7 @@ class SearchTest : public ::testing::Test {
     protocolMode = ProtocolMode::Console;
     QuietHashSize(1);
     ClearHash();
+    ClearKillersAndHistory();
     hashAge = 0;
     forceMode = false;
     EngineState = StateIdle;
@@ -75,6 +80,7 @@ class SearchTest : public ::testing::Test {
   static void Load(const char* fen) {
     searchPos = FromFen(fen);
     ClearHash();
+    ClearKillersAndHistory();
   }
 };
 

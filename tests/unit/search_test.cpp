@@ -71,6 +71,7 @@ TEST_F(AlphaBetaTest, TheWalkStopsAtAnIrreversibleMove) {
   searchPos.undo[0].hash = current;  // older than the capture: not looked at
   EXPECT_LT(AlphaBeta(-Inf, Inf, 2, 3, false), -500);
   ClearHash();
+  ClearKillersAndHistory();
   searchPos.undo[2].hash = current;  // the capture's own record
   EXPECT_EQ(AlphaBeta(-Inf, Inf, 2, 3, false), 0);
 }
@@ -315,6 +316,7 @@ TEST_F(AlphaBetaTest, NodeLimitStopsOnlyOnceABestLineExists) {
 
   // While analysing the limits do not stop the search.
   ClearHash();
+  ClearKillersAndHistory();
   stopFlag = StopNone;
   EngineState = StateAnalysing;
   nodes = 0;

@@ -14,8 +14,9 @@
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
-#include "frontend/state.h"
+#include "io/output.h"
 #include "search/ordering.h"
+#include "search/report.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ constexpr bool AddressSanitized = false;
 
 std::string SizeOutput(double megabytes) {
   testing::internal::CaptureStdout();
-  SetHashSize(megabytes);
+  PrintHashSizes(SetHashSize(megabytes));
   return testing::internal::GetCapturedStdout();
 }
 
@@ -166,6 +167,10 @@ TEST_F(TransTableTest, ClearHash) {
   history[WhiteKnight][20] = 99;
   ClearHash();
   for (uint64_t k = 1; k < 2000; ++k) EXPECT_EQ(TTProbe(k * 0x9E3779B97F4A7C15ull), nullptr);
+  // Killers and history are ordering's: every caller clears them itself.
+  EXPECT_EQ(killers[3], 1234u);
+  EXPECT_EQ(history[WhiteKnight][20], 99);
+  ClearKillersAndHistory();
   EXPECT_EQ(killers[3], 0u);
   EXPECT_EQ(history[WhiteKnight][20], 0);
   // Only the lock is cleared, so a key whose low half is 0 still matches.
@@ -239,7 +244,7 @@ std::string SizeInSmallAddressSpace(double megabytes, ProtocolMode mode, int* st
     limit.rlim_cur = limit.rlim_max = rlim_t(128) << 20;
     setrlimit(RLIMIT_AS, &limit);
     protocolMode = mode;
-    SetHashSize(megabytes);
+    PrintHashSizes(SetHashSize(megabytes));
     Position pos;
     pos.SetInitial();
     TTStore(pos.CombinedKey(), 9, 2, 3, BoundExact, 0);

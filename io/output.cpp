@@ -1,8 +1,9 @@
-#include "frontend/output.h"
+#include "io/output.h"
 
 #include <cstdarg>
 #include <vector>
 
+ProtocolMode protocolMode = ProtocolMode::Console;
 FILE* LogFile = nullptr;
 bool pipeFlag = false;
 

@@ -1,4 +1,4 @@
-#include "frontend/input.h"
+#include "io/input.h"
 
 #include <sys/select.h>
 #include <unistd.h>
@@ -7,8 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "board/words.h"
-#include "frontend/output.h"
+#include "io/output.h"
 
 namespace {
 
@@ -57,4 +56,20 @@ std::string ReadInputLine() {
   std::string line;
   if (!ReadInputLineOrEnd(line)) std::exit(0);
   return line;
+}
+
+bool ReadLine(FILE* file, std::string& line, std::string* asRead) {
+  line.clear();
+  int c = std::getc(file);
+  if (c == EOF) {
+    if (asRead) asRead->clear();
+    return false;
+  }
+  while (c != EOF && c != '\n') {
+    line.push_back(char(c));
+    c = std::getc(file);
+  }
+  if (asRead) *asRead = c == '\n' ? line + '\n' : line;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
 }
