@@ -18,6 +18,16 @@ std::vector<Move> searchMoves;
 
 namespace {
 
+// Half the width of the window around the last settled score: most iterations
+// settle inside it, and a fail costs one search of the same depth again.
+constexpr int AspirationWindow = 50;
+// With several lines wanted the root moves are searched this far around the
+// window, so that the moves behind the best still get true scores.
+constexpr int MultiPvRootWindow = 1200;
+// A clock of more than this many hard limits lets an unsettled iteration have
+// half a hard limit more.
+constexpr int64_t PlentyOfClockInHardLimits = 10;
+
 void AnalyzeWithoutLimits(const Position& position);
 
 // The first legal move, or 0 when there is none.
@@ -129,7 +139,7 @@ int RootSearch(const Position& position, int alpha, int beta, int depth) {
     const int newDepth = pos.InCheck() || IsPawnToSeventh(m) ? depth : depth - 1;
     int s;
     if (multiPV > 1) {
-      s = -AlphaBeta(-beta - 1200, -alpha + 1200, newDepth, 1, false);
+      s = -AlphaBeta(-beta - MultiPvRootWindow, -alpha + MultiPvRootWindow, newDepth, 1, false);
     } else if (legal == 1) {
       s = -AlphaBeta(-beta, -alpha, newDepth, 1, false);
     } else {
@@ -167,6 +177,34 @@ int RootSearch(const Position& position, int alpha, int beta, int depth) {
   return alpha;
 }
 
+DeepeningEnd IterativeDeepening(const Position& root, const DeepeningPolicy& policy) {
+  int alpha = -Infinity, beta = Infinity, settledDepth = 0;
+  for (iterationDepth = 1;;) {
+    const int depth = iterationDepth;
+    const int v = RootSearch(root, alpha, beta, depth);
+    if (stopFlag) return DeepeningEnd::Stopped;
+    if (v > alpha) CopyLine(bestLine, pv[0]);
+
+    const char* suffix = "";
+    if (v > alpha && v < beta) {
+      settledDepth = depth;
+      if (policy.onSettled) policy.onSettled();
+      alpha = v - AspirationWindow;
+      beta = v + AspirationWindow;
+    } else {
+      const bool failHigh = v >= beta;
+      suffix = failHigh ? "!" : "?";
+      if (policy.onUnsettled) policy.onUnsettled();
+      --iterationDepth;
+      if (failHigh || policy.reopenBothSides) beta = Infinity;
+      if (!failHigh || policy.reopenBothSides) alpha = -Infinity;
+    }
+    const Iteration it = {depth, v, suffix, policy.reportSettledDepth ? settledDepth : depth};
+    if (policy.onFinished && policy.onFinished(it)) return DeepeningEnd::Finished;
+    if (++iterationDepth == MaxPly) return DeepeningEnd::DepthCap;
+  }
+}
+
 void Think(Position& game, const SearchRequest& request) {
   bestLine.clear();
   if (ReportGameEnd(game, request.infinite)) return;
@@ -188,48 +226,30 @@ void Think(Position& game, const SearchRequest& request) {
     return;
   }
 
-  iterationDepth = 1;
-  int alpha = -Infinity, beta = Infinity, shownDepth = 0;
-  for (;;) {
-    const int v = RootSearch(copy, alpha, beta, iterationDepth);
-    if (stopFlag) {
-      if (stopFlag != StopAndPlay) return;
-      break;
+  DeepeningPolicy play;
+  play.reportSettledDepth = true;
+  play.onSettled = [] {
+    if (Limits.softMs != 0 && ElapsedMs() >= Limits.softMs) stopFlag = StopAndPlay;
+    if (Limits.depthLimit != 0 && iterationDepth >= Limits.depthLimit) stopFlag = StopAndPlay;
+  };
+  play.onUnsettled = [] {
+    // With plenty of clock left an unsettled iteration earns more time.
+    if (Limits.remainingMs != 0 && int64_t(Limits.remainingMs) > PlentyOfClockInHardLimits * int64_t(Limits.hardMs)) {
+      Limits.softMs += Limits.hardMs / 2;
+      Limits.hardMs += Limits.hardMs / 2;
     }
-    if (v > alpha) CopyLine(bestLine, pv[0]);
-
-    const char* suffix = "";
-    if (v > alpha && v < beta) {
-      shownDepth = iterationDepth;
-      if (Limits.softMs != 0 && ElapsedMs() >= Limits.softMs) stopFlag = StopAndPlay;
-      if (Limits.depthLimit != 0 && iterationDepth >= Limits.depthLimit) stopFlag = StopAndPlay;
-      alpha = v - 50;
-      beta = v + 50;
-    } else {
-      const bool failHigh = v >= beta;
-      suffix = failHigh ? "!" : "?";
-      // With plenty of clock left an unsettled iteration earns more time.
-      if (Limits.remainingMs != 0 && int64_t(Limits.remainingMs) > 10 * int64_t(Limits.hardMs)) {
-        Limits.softMs += Limits.hardMs / 2;
-        Limits.hardMs += Limits.hardMs / 2;
-      }
-      --iterationDepth;
-      if (failHigh)
-        beta = Infinity;
-      else
-        alpha = -Infinity;
-    }
-    PrintSearchInfo(copy, shownDepth, v, suffix);
-    if (!request.infinite && !bestLine.empty() && v + iterationDepth >= MateScore) stopFlag = StopAndPlay;
-
-    if (++iterationDepth == MaxPly) {
-      if (request.infinite && stopFlag == StopNone) AwaitStop();
-      if (stopFlag == StopAndPlay || (stopFlag == StopNone && !bestLine.empty())) {
-        stopFlag = StopAndPlay;
-        break;
-      }
-      return;
-    }
+  };
+  play.onFinished = [&copy, &request](const Iteration& it) {
+    PrintSearchInfo(copy, it.reportDepth, it.score, it.suffix);
+    if (!request.infinite && !bestLine.empty() && it.score + iterationDepth >= MateScore) stopFlag = StopAndPlay;
+    return false;
+  };
+  if (IterativeDeepening(copy, play) == DeepeningEnd::Stopped) {
+    if (stopFlag != StopAndPlay) return;
+  } else {
+    if (request.infinite && stopFlag == StopNone) AwaitStop();
+    if (stopFlag != StopAndPlay && (stopFlag != StopNone || bestLine.empty())) return;
+    stopFlag = StopAndPlay;
   }
 
   Move m = bestLine.empty() ? NoMove : bestLine[0];
@@ -260,29 +280,13 @@ void AnalyzeWithoutLimits(const Position& position) {
 
   PrintRootPosition(copy);
 
-  int alpha = -Infinity, beta = Infinity;
-  for (iterationDepth = 1; iterationDepth < MaxPly; ++iterationDepth) {
-    const int v = RootSearch(copy, alpha, beta, iterationDepth);
-    if (stopFlag) return;
-    if (v <= alpha) {
-      PrintSearchInfo(copy, iterationDepth, v, "?");
-      --iterationDepth;
-      alpha = -Infinity;
-      beta = Infinity;
-      continue;
-    }
-    CopyLine(bestLine, pv[0]);
-    if (v >= beta) {
-      PrintSearchInfo(copy, iterationDepth, v, "!");
-      --iterationDepth;
-      alpha = -Infinity;
-      beta = Infinity;
-    } else {
-      PrintSearchInfo(copy, iterationDepth, v, "");
-      alpha = v - 50;
-      beta = v + 50;
-    }
-  }
+  DeepeningPolicy analysis;
+  analysis.reopenBothSides = true;
+  analysis.onFinished = [&copy](const Iteration& it) {
+    PrintSearchInfo(copy, it.depth, it.score, it.suffix);
+    return false;
+  };
+  IterativeDeepening(copy, analysis);
 }
 
 }  // namespace

@@ -109,30 +109,15 @@ void EpdPosition(const Position& position, const char* line, int32_t requiredHit
   time = HardSeconds();
   int32_t hits = 0, maxDepth = 0;
 
-  int alpha = -Infinity, beta = Infinity;
-  for (iterationDepth = 1;;) {
-    // 1. One iteration; a stop (time limit or input) leaves its result unjudged
-    const int d = iterationDepth;
-    const int v = RootSearch(copy, alpha, beta, d);
-    if (stopFlag) break;
-    if (v > alpha) CopyLine(bestLine, pv[0]);
-
-    // 2. Judge the current best move
+  // A fail opens the whole window; each finished iteration is judged.
+  DeepeningPolicy epd;
+  epd.reopenBothSides = true;
+  epd.onFinished = [&](const Iteration& it) {
+    // 1. Judge the current best move
     const bool found = EpdMoveFound(line, bestLine.empty() ? NoMove : bestLine[0], copy);
 
-    // 3. Window for the next iteration; a fail searches the same depth again
-    const char* suffix = "";
-    if (v <= alpha || v >= beta) {
-      suffix = v <= alpha ? "?" : "!";
-      --iterationDepth;
-      alpha = -Infinity;
-      beta = Infinity;
-    } else {
-      alpha = v - 50;
-      beta = v + 50;
-    }
-
-    // 4. Count only right answers at depths not counted before
+    // 2. Count only right answers at depths not counted before (a fail
+    // searches its depth again, so iterationDepth is one less then)
     if (!found) {
       hits = 0;
       Out("  no ");
@@ -148,14 +133,14 @@ void EpdPosition(const Position& position, const char* line, int32_t requiredHit
       if (hits == 1) time = ElapsedMs() / 1000.0;
     }
 
-    // 5. Report, the final one highlighted
+    // 3. Report, the final one highlighted
     if (hits >= requiredHits) Highlight(true);
-    PrintSearchInfo(copy, d, v, suffix);
+    PrintSearchInfo(copy, it.depth, it.score, it.suffix);
     Highlight(false);
-
-    if (hits >= requiredHits) break;
-    if (++iterationDepth == MaxPly) break;
-  }
+    return hits >= requiredHits;
+  };
+  // A stop (time limit or input) leaves the iteration it ends unjudged.
+  IterativeDeepening(copy, epd);
 
   ++total;
   if (hits > 0) ++solved;
