@@ -151,10 +151,10 @@ def go_searchmoves(binary):
             e.send("position startpos")
             if go is None:
                 e.send("go infinite searchmoves e4 d4")
-                ready(e)
+                early = ready(e)  # on a fast machine every iteration may come before readyok
                 e.send("stop")
                 out, m = e.read_until(BESTMOVE)
-                infos, move = info_lines(out), m.group(1).decode()
+                infos, move = info_lines(early + out), m.group(1).decode()
             else:
                 infos, move = search(e, go)
             roots = {line[6][0] for line in infos}
