@@ -1,6 +1,7 @@
 #include "search/ordering.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 Move killers[MaxPly];
@@ -8,7 +9,18 @@ int32_t history[14][64];
 
 namespace {
 
-constexpr int SeeValue[14] = {0, 0, 100, 100, 400, 400, 400, 400, 600, 600, 1200, 1200, 20000, 20000};
+// The king's exchange value: more than all the others together, so that a
+// capture by the king counts only where nothing can take it back.
+constexpr int SeeKingValue = 20000;
+
+// The piece values of the board, the king's added.
+constexpr std::array<int, 14> MakeSeeValues() {
+  std::array<int, 14> values{};
+  for (Piece p = 0; p < 14; ++p) values[p] = KindOf(p) == King ? SeeKingValue : PieceValue[p];
+  return values;
+}
+constexpr std::array<int, 14> SeeValue = MakeSeeValues();
+static_assert(SeeValue[Knight] == SeeValue[Bishop], "knights and bishops are one class of attacker");
 
 // The cheapest attacker; among equal values (a knight and a bishop alike) the
 // first one PopLowest would yield.
@@ -16,7 +28,7 @@ Square LeastValuable(const Position& pos, Bitboard attackers, Color side, int& v
   const Bitboard classes[5] = {
       pos.pieces[Pawn | side], pos.pieces[Knight | side] | pos.pieces[Bishop | side], pos.pieces[Rook | side],
       pos.pieces[Queen | side], pos.pieces[King | side]};
-  const int values[5] = {100, 400, 600, 1200, 20000};
+  constexpr int values[5] = {SeeValue[Pawn], SeeValue[Knight], SeeValue[Rook], SeeValue[Queen], SeeValue[King]};
   for (int i = 0; i < 5; ++i) {
     if (Bitboard b = attackers & classes[i]) {
       value = values[i];
@@ -43,7 +55,7 @@ int SEE(const Position& pos, Move m) {
   const Piece p = MovingPiece(m), q = PromotionPiece(m);
   const Color c = ColorOf(p);
   int gain = SeeValue[CapturedPiece(m)];
-  if (q) gain += SeeValue[q] - 100;
+  if (q) gain += SeeValue[q] - SeeValue[Pawn];
   const int standing = q ? SeeValue[q] : SeeValue[p];
 
   const Bitboard diagonal =
