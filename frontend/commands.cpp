@@ -62,9 +62,9 @@ bool SetGamePosition(const char* fen) {
 
 void AnalyzeCommand(const char*) { Analyze(game); }
 
-void EpdRow(const char* line) { EpdTestCommand(game, line); }
+void RunEpdSuite(const char* line) { EpdTestCommand(game, line); }
 
-void EvalRow(const char*) { EvalCommand(game); }
+void PrintEvaluation(const char*) { EvalCommand(game); }
 
 void FenCommand(const char*) {
   char fen[FenBufferSize];
@@ -179,7 +179,7 @@ void NewCommand(const char*) {
   game.SetInitial();
 }
 
-void PerftCommandRow(const char* line) { PerftCommand(game, line); }
+void CountMovePaths(const char* line) { PerftCommand(game, line); }
 
 void BoardCommand(const char*) { PrintBoard(game); }
 
@@ -356,8 +356,8 @@ const CommandRow Commands[] = {
     {"bk", 2, BkCommand},
     {"board", 1, BoardCommand},
     {"book", 4, BookCommand},
-    {"epdtest", 3, EpdRow},
-    {"eval", 1, EvalRow},
+    {"epdtest", 3, RunEpdSuite},
+    {"eval", 1, PrintEvaluation},
     {"fen", 3, FenCommand},
     {"force", 5, ForceCommand},
     {"go", 2, GoCommand},
@@ -368,7 +368,7 @@ const CommandRow Commands[] = {
     {"mirror", 2, MirrorCommand},
     {"mt", 2, MtCommand},
     {"new", 3, NewCommand},
-    {"perft", 3, PerftCommandRow},
+    {"perft", 3, CountMovePaths},
     {"ping", 4, PingCommand},
     {"position", 8, PositionCommand},
     {"protover", 8, ProtoverCommand},

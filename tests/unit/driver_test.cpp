@@ -19,11 +19,11 @@ struct BudgetCase {
   int32_t hardMs, softMs;
 };
 
-TEST(ClockBudget, Figures) {
+TEST(ClockBudget, TwentiethOfTheClockPlusIncrement) {
   const BudgetCase cases[] = {
       {100000, 0, 5000, 2500},
       {1500, 1000, 75, 37},      // 1075 > 1500 - 1000: the increment is dropped
-      {60000, 0, 3000, 1500},    // the UCI example of the overview
+      {60000, 0, 3000, 1500},    // a minute left and no increment
       {30000, 2000, 3500, 1750},
       {20000, 18000, 19000, 9500},  // exactly T - 1000 is still allowed
       {20000, 18001, 1000, 500},

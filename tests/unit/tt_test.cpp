@@ -161,7 +161,7 @@ TEST_F(TransTableTest, MateScoresRelativeToNode) {
   }
 }
 
-TEST_F(TransTableTest, ClearHash) {
+TEST_F(TransTableTest, ClearHashEmptiesOnlyTheTable) {
   for (uint64_t k = 1; k < 2000; ++k) TTStore(k * 0x9E3779B97F4A7C15ull, 1, 1, 0, BoundExact, 0);
   killers[3] = 1234;
   history[WhiteKnight][20] = 99;
