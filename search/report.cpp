@@ -11,6 +11,10 @@
 
 namespace {
 
+// A search that has run this long names each root move as it starts it, so
+// that an interface can show progress through a long iteration.
+constexpr int32_t CurrentMoveAfterMs = 1000;
+
 void PrintShortage(const TableSize& size, const char* name) {
   if (size.entries == size.wanted) return;
   Out("%sNot enough memory for %" PRId64 " %s hash entries, using %" PRId64 "\n",
@@ -104,7 +108,7 @@ void PrintBookMove(const std::string& candidates) {
 }
 
 void PrintCurrentMove(Move m, int number) {
-  if (protocolMode == ProtocolMode::Uci && ElapsedMs() > 1000)
+  if (protocolMode == ProtocolMode::Uci && ElapsedMs() > CurrentMoveAfterMs)
     Out("info currmove %s currmovenumber %d\n", MoveToText(m).c_str(), number);
 }
 
