@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Long-run reliability checks of the engine, too slow for CI.
 
-  tools/soak.py games   [--games 200] [--opponent fairymax|self] [--workers 5]
+  tools/soak.py games   [--games 200] [--opponent fairymax|self [--other BINARY]] [--workers 5]
   tools/soak.py analyze [--minutes 60] [--isready-every 5] [--protocol xboard|uci]
 
 `games` plays fast games between fendo64 and fairymax (or a second fendo64)
@@ -344,7 +344,8 @@ def run_games(args):
         proto = "xboard" if kind is XboardPlayer else "uci"
         ours = Seat(kind, fendo, work, f"{label}/{proto}#{k}")
         if args.opponent == "self":
-            theirs = Seat(XboardPlayer, fendo, work, f"{label}/xboard#{k}b")
+            other = [os.path.abspath(args.other)] if args.other else fendo
+            theirs = Seat(XboardPlayer, other, work, f"{os.path.basename(other[0])}/xboard#{k}b")
         else:
             theirs = Seat(XboardPlayer, [fairymax], work, f"fairymax#{k}")
         referee = Stockfish()  # lists the legal moves and sees the game's end
@@ -523,6 +524,8 @@ def main():
     games = sub.add_parser("games")
     games.add_argument("--games", type=int, default=200)
     games.add_argument("--opponent", choices=("fairymax", "self"), default="fairymax")
+    games.add_argument("--other", help="with --opponent self: a second fendo binary to play against"
+                       " (say, an older build), instead of the same one")
     games.add_argument("--workers", type=int, default=5)
     games.add_argument("--base-ms", type=int, default=10000)
     games.add_argument("--inc-ms", type=int, default=100)
