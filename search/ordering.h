@@ -23,6 +23,10 @@ int SEE(const Position& pos, Move m);
 // Brings the first of the highest remaining values to index i; the swaps also
 // reorder the rest, which the next call continues from.
 inline void PickNext(MoveList& list, int i) {
+  // The entry bound for place i travels in a register; each better one found
+  // trades places with it, as a swap with entry i would.
+  MoveEntry best = list.entries[i];
   for (int j = i + 1; j < list.count; ++j)
-    if (list.entries[j].value > list.entries[i].value) std::swap(list.entries[i], list.entries[j]);
+    if (list.entries[j].value > best.value) std::swap(best, list.entries[j]);
+  list.entries[i] = best;
 }

@@ -36,8 +36,13 @@ void ClearHash();
 
 inline HashEntry& TTEntry(uint64_t key) { return TransTable[transTableDivisor.Remainder(key)]; }
 
-// Asks the memory for the key's entry ahead of the probe.
-inline void TTPrefetch(uint64_t key) { __builtin_prefetch(&TTEntry(key)); }
+// Asks the memory for the key's entry ahead of the probe, both of its ends:
+// a 20-byte entry can straddle two cache lines.
+inline void TTPrefetch(uint64_t key) {
+  const char* e = reinterpret_cast<const char*>(&TTEntry(key));
+  __builtin_prefetch(e);
+  __builtin_prefetch(e + sizeof(HashEntry) - 1);
+}
 
 // Null unless the entry at the key's index carries the key's low 32 bits.
 inline const HashEntry* TTProbe(uint64_t key) {
