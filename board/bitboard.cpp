@@ -91,8 +91,8 @@ Bitboard RelevantMask(Square s, bool diagonal) {
   return mask;
 }
 
-void FillSliderTable(Bitboard* table, int32_t* offset, Bitboard* mask, SliderMagic* lookup, const int32_t* bits,
-                     const uint64_t* magic, const uint64_t* magic32, bool diagonal) {
+void FillSliderTable(Bitboard* table, uint8_t* counts, int32_t* offset, Bitboard* mask, SliderMagic* lookup,
+                     const int32_t* bits, const uint64_t* magic, const uint64_t* magic32, bool diagonal) {
   int32_t next = 0;
   for (Square s = 0; s < 64; ++s) {
     offset[s] = next;
@@ -103,6 +103,7 @@ void FillSliderTable(Bitboard* table, int32_t* offset, Bitboard* mask, SliderMag
     SliderMagic& m = lookup[s];
     m.mask = mask[s];
     m.attacks = table + offset[s];
+    m.counts = counts + offset[s];
 #if UINTPTR_MAX > 0xFFFFFFFFu
     m.magic = magic[s];
     m.shift = 64 - bits[s];
@@ -115,7 +116,9 @@ void FillSliderTable(Bitboard* table, int32_t* offset, Bitboard* mask, SliderMag
 #endif
     for (uint32_t v = 0; v < (1u << bits[s]); ++v) {
       Bitboard blockers = MaskSubset(mask[s], v);
-      table[offset[s] + int(SliderIndex(m, blockers))] = SlidingAttacks(s, blockers, diagonal);
+      const int index = offset[s] + int(SliderIndex(m, blockers));
+      table[index] = SlidingAttacks(s, blockers, diagonal);
+      counts[index] = uint8_t(CountBits(table[index]));
     }
   }
 }
@@ -172,6 +175,8 @@ void InitBitboards() {
 
   BishopTable = new Bitboard[BishopTableSize];
   RookTable = new Bitboard[RookTableSize];
-  FillSliderTable(BishopTable, BishopOffset, BishopMask, BishopLookup, BishopBits, BishopMagic, BishopMagic32, true);
-  FillSliderTable(RookTable, RookOffset, RookMask, RookLookup, RookBits, RookMagic, RookMagic32, false);
+  FillSliderTable(BishopTable, new uint8_t[BishopTableSize], BishopOffset, BishopMask, BishopLookup, BishopBits,
+                  BishopMagic, BishopMagic32, true);
+  FillSliderTable(RookTable, new uint8_t[RookTableSize], RookOffset, RookMask, RookLookup, RookBits, RookMagic,
+                  RookMagic32, false);
 }

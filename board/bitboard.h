@@ -92,6 +92,7 @@ inline int CountBits(Bitboard b) {
 struct SliderMagic {
   Bitboard mask;
   const Bitboard* attacks;  // the square's slice of BishopTable or RookTable
+  const uint8_t* counts;    // the number of squares in each of those sets
 #if UINTPTR_MAX > 0xFFFFFFFFu
   uint64_t magic;
 #else
@@ -119,6 +120,16 @@ inline Bitboard RookAttacks(Square s, Bitboard occupancy) {
   const SliderMagic& m = RookLookup[s];
   return m.attacks[SliderIndex(m, occupancy)];
 }
+// CountBits of the attack sets, from a table a tenth of their size.
+inline int BishopAttackCount(Square s, Bitboard occupancy) {
+  const SliderMagic& m = BishopLookup[s];
+  return m.counts[SliderIndex(m, occupancy)];
+}
+inline int RookAttackCount(Square s, Bitboard occupancy) {
+  const SliderMagic& m = RookLookup[s];
+  return m.counts[SliderIndex(m, occupancy)];
+}
+
 inline Bitboard QueenAttacks(Square s, Bitboard occupancy) {
   return BishopAttacks(s, occupancy) | RookAttacks(s, occupancy);
 }

@@ -196,7 +196,7 @@ void PieceTerms(const Position& pos, const PawnHashEntry& pawns, Bitboard occupa
   for (Bitboard b = pos.pieces[Bishop | Us]; b;) {
     const Square s = PopLowest(b);
     t.psq += BishopPsq[RelativeSquare(Us, s)];
-    t.mobility += BishopMobility * CountBits(BishopAttacks(s, occupancy));
+    t.mobility += BishopMobility * BishopAttackCount(s, occupancy);
     const Square r = RelativeSquare(Us, s);
     const Piece theirPawn = Pawn | Them;
     if ((r == A7 && pos.board[RelativeSquare(Us, B6)] == theirPawn) ||
@@ -212,7 +212,7 @@ void PieceTerms(const Position& pos, const PawnHashEntry& pawns, Bitboard occupa
     if (RelativeRow(Us, RowOf(s)) == 1 && theirKingRow <= 1) t.psq += RookOnSeventhBonus;
     if (ViewedRear(Us, pawns, Us, fileIndex) == 0)
       t.psq += ViewedRear(Us, pawns, Them, fileIndex) == 7 ? RookOpenFileBonus : RookHalfOpenFileBonus;
-    t.mobility += RookMobility * CountBits(RookAttacks(s, occupancy));
+    t.mobility += RookMobility * RookAttackCount(s, occupancy);
   }
   for (Bitboard b = pos.pieces[Queen | Us]; b;) {
     const Square s = PopLowest(b);

@@ -67,19 +67,38 @@ TEST(Bitboard, SliderLookups) {
   EXPECT_EQ(RookOffset[63] + (1 << RookBits[63]), RookTableSize);
 }
 
-// Every blocker subset of every square must look up the walked attack set:
-// this is what proves the stored multipliers.
+// Every blocker subset of every square must look up the walked attack set and
+// its size: this is what proves the stored multipliers of the build at hand.
 TEST(Bitboard, MagicsAreCollisionFree) {
   for (Square s = 0; s < 64; ++s) {
     for (uint32_t v = 0; v < (1u << BishopBits[s]); ++v) {
       Bitboard blockers = MaskSubset(BishopMask[s], v) | SquareBit[(s + 9) & 63];  // noise off the mask
-      ASSERT_EQ(BishopAttacks(s, blockers), SlidingAttacks(s, blockers & BishopMask[s], true)) << s;
+      const Bitboard walked = SlidingAttacks(s, blockers & BishopMask[s], true);
+      ASSERT_EQ(BishopAttacks(s, blockers), walked) << s;
+      ASSERT_EQ(BishopAttackCount(s, blockers), CountBits(walked)) << s;
     }
     for (uint32_t v = 0; v < (1u << RookBits[s]); ++v) {
       Bitboard blockers = MaskSubset(RookMask[s], v);
-      ASSERT_EQ(RookAttacks(s, blockers), SlidingAttacks(s, blockers, false)) << s;
+      const Bitboard walked = SlidingAttacks(s, blockers, false);
+      ASSERT_EQ(RookAttacks(s, blockers), walked) << s;
+      ASSERT_EQ(RookAttackCount(s, blockers), CountBits(walked)) << s;
     }
   }
+}
+
+// The counts against a plain loop over the bits, on sets of every size.
+TEST(Bitboard, CountBitsCountsEveryBit) {
+  uint64_t state = 1;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    Bitboard b = state;
+    for (int k = i % 4; k > 0; --k) b &= (b << 7) | (b >> 5);  // sparser sets too
+    int n = 0;
+    for (int bit = 0; bit < 64; ++bit) n += int(b >> bit & 1);
+    ASSERT_EQ(CountBits(b), n) << b;
+  }
+  EXPECT_EQ(CountBits(0), 0);
+  EXPECT_EQ(CountBits(~0ull), 64);
 }
 
 TEST(Bitboard, RuleOfTheSquare) {
