@@ -66,7 +66,7 @@ bool ReadLine(FILE* file, std::string& line, std::string* asRead) {
     return false;
   }
   while (c != EOF && c != '\n') {
-    line.push_back(char(c));
+    if (line.size() < MaxLineLength) line.push_back(char(c));
     c = std::getc(file);
   }
   if (asRead) *asRead = c == '\n' ? line + '\n' : line;

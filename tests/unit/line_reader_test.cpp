@@ -28,6 +28,8 @@ const LineCase LineCases[] = {
      {std::string("a\0b\n", 4), "c\n"}},
     {"a line of 10000 characters", std::string(10000, 'x') + "\ny\n", {std::string(10000, 'x'), "y"},
      {std::string(10000, 'x') + "\n", "y\n"}},
+    {"beyond the longest line kept", std::string(MaxLineLength + 7, 'x') + "\ny\n",
+     {std::string(MaxLineLength, 'x'), "y"}, {std::string(MaxLineLength, 'x') + "\n", "y\n"}},
 };
 
 TEST(LineReader, ReadsWholeLinesWithoutTheirEnds) {
