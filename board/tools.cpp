@@ -40,6 +40,16 @@ uint64_t Perft(Position& pos, int depth) {
   MoveList& list = perftLists[depth];
   GenerateMoves(pos, list);
   uint64_t sum = 0;
+  if (depth == 1) {
+    // Every move is still made, and counted once MakeMove takes it; only the
+    // call for its single leaf is saved.
+    for (int i = 0; i < list.count; ++i) {
+      if (!pos.MakeMove(list.entries[i].move)) continue;
+      ++sum;
+      pos.UnmakeMove();
+    }
+    return sum;
+  }
   for (int i = 0; i < list.count; ++i) {
     if (!pos.MakeMove(list.entries[i].move)) continue;
     sum += Perft(pos, depth - 1);
