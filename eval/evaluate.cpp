@@ -267,12 +267,14 @@ int Evaluate(const Position& pos, int alpha, int beta) {
   ComputeTerms(pos, ProbePawnHash(pos), t);
 
   // 4. Weighting. Weights are taken as they come, so the sum may leave 32 bits;
-  // it wraps as 32-bit arithmetic would, without the undefined behaviour.
+  // it wraps as 32-bit arithmetic would, without the undefined behaviour: in
+  // unsigned 32-bit words, whose sums and products keep exactly those bits.
   const EvalWeightSet& w = EvalWeights;
-  const int64_t total = int64_t(w.material) * t.material + int64_t(w.passedPawns) * t.passedPawns +
-                        int64_t(w.psq) * t.psq + int64_t(w.pawns) * t.pawns +
-                        int64_t(w.mobility) * t.mobility + int64_t(w.kingSafety) * t.kingGroup;
-  int32_t score = int32_t(uint32_t(uint64_t(total))) / 100;
+  const uint32_t total = uint32_t(w.material) * uint32_t(t.material) +
+                         uint32_t(w.passedPawns) * uint32_t(t.passedPawns) + uint32_t(w.psq) * uint32_t(t.psq) +
+                         uint32_t(w.pawns) * uint32_t(t.pawns) + uint32_t(w.mobility) * uint32_t(t.mobility) +
+                         uint32_t(w.kingSafety) * uint32_t(t.kingGroup);
+  int32_t score = int32_t(total) / 100;
 
   // 5. A side without pawns and with less than a rook cannot win
   if (!pos.pieceCount[WhitePawn] && pos.pieceUnits[White] < MatingUnits && score > 0) score = 0;
