@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "board/movegen.h"
-#include "board/notation.h"
 #include "book/book.h"
 #include "io/input.h"
 #include "io/output.h"

@@ -1,6 +1,6 @@
 #pragma once
-// Turns a request into searches: iterative deepening with an aspiration
-// window, limits, progress reports, and the final move.
+// Turns a request into searches: the root search, the one iterative-deepening
+// loop with its aspiration window, and play, analysis and their final move.
 
 #include <functional>
 #include <string>
