@@ -20,12 +20,11 @@
 #include "eval/evaluate.h"
 #include "frontend/commands.h"
 #include "frontend/queue.h"
-#include "frontend/commands.h"
 #include "io/output.h"
-#include "search/state.h"
 #include "search/limits.h"
 #include "search/ordering.h"
 #include "search/search.h"
+#include "search/state.h"
 #include "search/strength.h"
 #include "fuzz_support.h"
 

@@ -9,10 +9,10 @@
 #include "board/tools.h"
 #include "frontend/commands.h"
 #include "io/output.h"
-#include "search/state.h"
 #include "search/limits.h"
 #include "search/ordering.h"
 #include "search/search.h"
+#include "search/state.h"
 #include "search/strength.h"
 #include "fuzz_support.h"
 

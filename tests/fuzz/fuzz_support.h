@@ -17,14 +17,14 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/zobrist.h"
+#include "frontend/commands.h"
 #include "frontend/poll.h"
 #include "io/input.h"
-#include "frontend/commands.h"
 #include "io/output.h"
-#include "search/state.h"
 #include "search/driver.h"
 #include "search/limits.h"
 #include "search/search.h"
+#include "search/state.h"
 #include "search/tt.h"
 
 namespace fuzz {

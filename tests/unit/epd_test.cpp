@@ -10,14 +10,14 @@
 #include <string>
 
 #include "board_fixtures.h"
+#include "frontend/commands.h"
 #include "frontend/poll.h"
 #include "io/input.h"
-#include "frontend/commands.h"
 #include "io/output.h"
-#include "search/state.h"
 #include "search/driver.h"
 #include "search/limits.h"
 #include "search/search.h"
+#include "search/state.h"
 #include "search/strength.h"
 #include "search/tt.h"
 

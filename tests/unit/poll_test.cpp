@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "frontend/commands.h"
-#include "frontend/queue.h"
 #include "frontend/poll.h"
+#include "frontend/queue.h"
 #include "io/input.h"
 #include "search_fixtures.h"
 
