@@ -220,7 +220,7 @@ void Position::FindChecks() const {
     lines |= between;
     attacked |= !(between & all);
   }
-  checkState = attacked;
+  checkState = attacked ? 1 : 0;
   lineSquares = lines;
 }
 

@@ -63,14 +63,17 @@ int SEE(const Position& pos, Move m) {
   const Bitboard straight =
       pos.pieces[WhiteRook] | pos.pieces[BlackRook] | pos.pieces[WhiteQueen] | pos.pieces[BlackQueen];
   Bitboard occupied = pos.Occupancy() & ~SquareBit[from];
-  Bitboard attackers = ((PawnAttacks[t][Black] & pos.pieces[WhitePawn]) | (PawnAttacks[t][White] & pos.pieces[BlackPawn]) |
-                        (KnightAttacks[t] & (pos.pieces[WhiteKnight] | pos.pieces[BlackKnight])) |
-                        (KingAttacks[t] & (pos.pieces[WhiteKing] | pos.pieces[BlackKing])) |
-                        (BishopAttacks(t, occupied) & diagonal) | (RookAttacks(t, occupied) & straight)) &
-                       occupied;
+  Bitboard attackers =
+      ((PawnAttacks[t][Black] & pos.pieces[WhitePawn]) | (PawnAttacks[t][White] & pos.pieces[BlackPawn]) |
+       (KnightAttacks[t] & (pos.pieces[WhiteKnight] | pos.pieces[BlackKnight])) |
+       (KingAttacks[t] & (pos.pieces[WhiteKing] | pos.pieces[BlackKing])) | (BishopAttacks(t, occupied) & diagonal) |
+       (RookAttacks(t, occupied) & straight)) &
+      occupied;
 
-  // balance[i]: the result of the side to capture at step i if it stops there.
+  // balance[i]: the result of the side to capture at step i if it stops there
+  // (step 0 stands for the mover, whose first capture gained gain).
   int balance[66];
+  balance[0] = -gain;
   int steps = 0;
   int victim = standing;
   Color side = c ^ 1;
@@ -84,7 +87,7 @@ int SEE(const Position& pos, Move m) {
     if (BishopRays[t] & bit) attackers |= BishopAttacks(t, occupied) & diagonal;
     if (RookRays[t] & bit) attackers |= RookAttacks(t, occupied) & straight;
     attackers &= occupied;
-    balance[steps + 1] = steps == 0 ? gain - victim : -(balance[steps] + victim);
+    balance[steps + 1] = -(balance[steps] + victim);
     victim = value;
     side ^= 1;
     ++steps;
