@@ -2,6 +2,7 @@
 """Long-run reliability checks of the engine, too slow for CI.
 
   tools/soak.py games   [--games 200] [--opponent fairymax|self [--other BINARY]] [--workers 5]
+                        [--openings tools/openings.txt]
   tools/soak.py analyze [--minutes 60] [--isready-every 5] [--protocol xboard|uci]
 
 `games` plays fast games between fendo64 and fairymax (or a second fendo64)
@@ -9,7 +10,10 @@ through a small driver that keeps the clocks, with Debian's stockfish as the
 referee: it lists the legal moves and sees mate, stalemate and the draw rules.
 Each worker keeps its engines running from game to game, as a GUI does, so the
 memory figures cover the whole run. Worker k drives fendo in xboard mode when
-k is even and in UCI mode when k is odd.
+k is even and in UCI mode when k is odd. With --openings, game pairs start from
+each line of the file in turn (coordinate moves), once with each colour, and
+the engines play without a book; the summary then gives the first seat's
+score in Elo with its 95 % interval, as a match between two builds needs.
 
 `analyze` runs one endless analysis, sends isready every few seconds and
 expects readyok within ten, and samples the memory once a minute.
@@ -20,6 +24,7 @@ Python 3 standard library only.
 """
 
 import argparse
+import math
 import os
 import queue
 import re
@@ -156,6 +161,7 @@ class XboardPlayer:
         self.engine.send("new")
         self.engine.send("easy")
         self.engine.send(f"level 0 {base_ms // 60000}:{base_ms // 1000 % 60:02d} {inc_ms / 1000:g}")
+        self.fresh = True
         return self.sync()
 
     def get_move(self, moves, own_ms, opp_ms, inc_ms, timeout, notes):
@@ -163,11 +169,18 @@ class XboardPlayer:
         self.engine.drain()  # whatever followed its last move
         self.engine.send(f"time {max(own_ms, 0) // 10}")
         self.engine.send(f"otim {max(opp_ms, 0) // 10}")
-        if moves:
+        if self.fresh and moves:
+            # A game from an opening: the moves so far in force mode, then go.
+            self.engine.send("force")
+            for move in moves:
+                self.engine.send(("usermove " if self.usermove else "") + move)
+            self.engine.send("go")
+        elif moves:
             # Out of force mode, the opponent's move makes the engine think.
             self.engine.send(("usermove " if self.usermove else "") + moves[-1])
         else:
             self.engine.send("go")
+        self.fresh = False
         seen = []
         line = self.engine.expect(lambda l: after_prompt(l).startswith("move ") or ENDING.match(after_prompt(l)),
                                   timeout, seen)
@@ -243,8 +256,8 @@ class Seat:
             life[2] = max(life[2], hwm)
 
 
-def play_game(white, black, referee, base_ms, inc_ms, max_plies):
-    """Result, reason, moves and faults of one game; faults are dicts."""
+def play_game(white, black, referee, base_ms, inc_ms, max_plies, opening=()):
+    """Result, reason, moves and faults of one game from the opening's moves; faults are dicts."""
     seats = (white, black)
     faults = []
     for seat in seats:
@@ -253,7 +266,7 @@ def play_game(white, black, referee, base_ms, inc_ms, max_plies):
             seat.restart()
             seat.player.new_game(base_ms, inc_ms)
     clocks = [base_ms, base_ms]
-    moves, keys = [], {}
+    moves, keys = list(opening), {}
     result = reason = None
     while result is None:
         fen, key, checked, legal = referee.look(position_command(moves))
@@ -321,6 +334,25 @@ def play_game(white, black, referee, base_ms, inc_ms, max_plies):
     return result, reason, moves, faults
 
 
+def elo_line(score):
+    """The score as an Elo difference with a 95 % interval from the spread of the game results."""
+    n = score["win"] + score["draw"] + score["loss"]
+    if n == 0:
+        return "no games"
+    s = (score["win"] + 0.5 * score["draw"]) / n
+    if s <= 0 or s >= 1:
+        return f"score {s:.3f} of {n} games: no finite Elo difference"
+    var = (score["win"] * (1 - s) ** 2 + score["draw"] * (0.5 - s) ** 2 + score["loss"] * s ** 2) / n
+    margin = 1.96 * math.sqrt(var / n)
+
+    def elo(x):
+        x = min(max(x, 1e-6), 1 - 1e-6)
+        return -400 * math.log10(1 / x - 1)
+
+    return (f"score {s:.3f}: {elo(s):+.0f} Elo, 95 % interval {elo(s - margin):+.0f} to {elo(s + margin):+.0f}"
+            f" ({n} games)")
+
+
 def run_games(args):
     fendo = [os.path.abspath(args.fendo)]
     label = os.path.basename(args.fendo)
@@ -329,6 +361,12 @@ def run_games(args):
     fairymax = find_program("fairymax")
     if args.opponent == "fairymax" and fairymax is None:
         sys.exit("fairymax is not installed (Debian package fairymax)")
+    openings = []
+    if args.openings:
+        with open(args.openings) as f:
+            openings = [line.split() for line in f if line.strip() and not line.startswith("#")]
+        if not openings:
+            sys.exit(f"{args.openings} holds no opening")
     log = open(args.log, "w")
     lock = threading.Lock()
     games = []
@@ -338,7 +376,7 @@ def run_games(args):
     def worker(k):
         work = tempfile.mkdtemp(prefix=f"fendo-soak-{k}-")
         book = os.path.join(ROOT, "tests", "data", "book.txt")
-        if os.path.exists(book):
+        if os.path.exists(book) and not openings:
             shutil.copy(book, work)  # the engine reads book.txt from its working directory
         kind = XboardPlayer if k % 2 == 0 else UciPlayer
         proto = "xboard" if kind is XboardPlayer else "uci"
@@ -358,8 +396,9 @@ def run_games(args):
                     break
                 next_game[0] += 1
             white, black = (ours, theirs) if n % 2 == 0 else (theirs, ours)
+            opening = openings[n // 2 % len(openings)] if openings else ()
             result, reason, moves, faults = play_game(white, black, referee, args.base_ms,
-                                                      args.inc_ms, args.max_plies)
+                                                      args.inc_ms, args.max_plies, opening)
             with lock:
                 games.append((n, white.name, black.name, result, reason, len(moves), faults, white is ours))
                 log.write(f"game {n + 1}: {white.name} - {black.name} {result} ({reason}), "
@@ -401,6 +440,7 @@ def run_games(args):
     lines = [f"games: {len(games)} in {minutes:.1f} min, {args.base_ms / 1000:g} s + {args.inc_ms / 1000:g} s,"
              f" {label} against {args.opponent}, {args.workers} workers",
              f"{label} (first seat) +{score['win']} ={score['draw']} -{score['loss']}",
+             elo_line(score),
              "endings: " + ", ".join(f"{r} {c}" for r, c in sorted(reasons.items(), key=lambda x: -x[1]))]
     for kind in ("crash", "hang", "illegal move", "disputed claim", "complaint", "lost on time",
                  "no answer to a new game"):
@@ -530,6 +570,8 @@ def main():
     games.add_argument("--base-ms", type=int, default=10000)
     games.add_argument("--inc-ms", type=int, default=100)
     games.add_argument("--max-plies", type=int, default=400)
+    games.add_argument("--openings", help="a file of openings, one line of coordinate moves each,"
+                       " each played once with either colour; the engines then play without a book")
     games.add_argument("--log", default="soak-games.log")
     analyze = sub.add_parser("analyze")
     analyze.add_argument("--minutes", type=float, default=60)
