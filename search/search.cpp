@@ -1,8 +1,11 @@
+
+
 #include "search/search.h"
 
 #include <algorithm>
 
 #include "eval/evaluate.h"
+#include "search/child_key.h"
 #include "search/limits.h"
 #include "search/ordering.h"
 #include "search/strength.h"
@@ -81,9 +84,14 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull) {
 
   // 5. Transposition table
   const uint64_t key = pos.CombinedKey();
+  const ParentKeys keys(pos);
+  // The null move's child probes the table too, when it searches deep enough.
+  if (!inCheck && !isPV && depth > 4 && !afterNull && units >= 5) TTPrefetch(NullMoveKey(keys));
   Move hashMove = NoMove;
   if (const HashEntry* e = TTProbe(key)) {
     hashMove = e->move;
+    // Most often the first move searched; its child's entry comes in meanwhile.
+    if (hashMove && depth > 0) TTPrefetch(ChildKey(keys, hashMove));
     if (e->depth >= depth) {
       const int score = ScoreFromTT(e->score, ply);
       if (e->bound == BoundExact) return score;
@@ -126,11 +134,24 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull) {
   // 9. Move loop
   int best = alpha, bound = BoundUpper, legal = 0;
   Move bestMove = NoMove;
+  int picked = -1;  // the place whose move PickNext brought already
   for (int i = 0; i < list.count; ++i) {
-    PickNext(list, i);
+    if (picked != i) {
+      PickNext(list, i);
+      TTPrefetch(ChildKey(keys, list.entries[i].move));
+    }
     const Move m = list.entries[i].move;
+    // The next move is picked ahead, so that its child's entry comes in while
+    // this child is searched: the pick reads only this list, which no child
+    // touches, and leaves it as it would have left it one step later.
+    if (i + 1 < list.count) {
+      PickNext(list, i + 1);
+      picked = i + 1;
+      TTPrefetch(ChildKey(keys, list.entries[i + 1].move));
+    }
+    const uint32_t pawnKey = ChildPawnKey(keys, m);
+    if (pawnKey != keys.pawnHash) PawnHashPrefetch(pawnKey);
     if (!pos.MakeMove(m)) continue;
-    TTPrefetch(pos.CombinedKey());  // the child probes it first
     ++legal;
 
     int newDepth = depth - 1;
@@ -201,6 +222,7 @@ int QuiescenceBody(int alpha, int beta, int ply, int qply) {
   }
   ScoreMoves(pos, list, NoMove, killers[ply]);
 
+  const ParentKeys keys(pos);
   int legal = 0;
   for (int i = 0; i < list.count; ++i) {
     PickNext(list, i);
@@ -211,6 +233,9 @@ int QuiescenceBody(int alpha, int beta, int ply, int qply) {
       const int see = IsCaptureOrPromotion(m) ? e.value - CaptureValue : SEE(pos, m);
       if (see < 0) continue;
     }
+    // The child evaluates first thing; a new pawn placement has its entry elsewhere.
+    const uint32_t pawnKey = ChildPawnKey(keys, m);
+    if (pawnKey != keys.pawnHash) PawnHashPrefetch(pawnKey);
     if (!pos.MakeMove(m)) continue;
     const int s = -QSearch(-beta, -alpha, ply + 1, qply + 1);
     pos.UnmakeMove();

@@ -7,6 +7,7 @@
 #include "board/types.h"
 #include "board/divisor.h"
 #include "board/memory.h"
+#include "eval/pawns.h"
 
 struct HashEntry {
   uint8_t age;     // hashAge when written
@@ -42,6 +43,15 @@ inline void TTPrefetch(uint64_t key) {
   const char* e = reinterpret_cast<const char*>(&TTEntry(key));
   __builtin_prefetch(e);
   __builtin_prefetch(e + sizeof(HashEntry) - 1);
+}
+
+// The same for a pawn key's entry in the pawn table, all the lines it spans.
+inline void PawnHashPrefetch(uint32_t key) {
+  const uint32_t index = pawnHashBeyondKeys ? key : pawnHashDivisor.Remainder(key);
+  const char* e = reinterpret_cast<const char*>(&PawnHashTable[index]);
+  __builtin_prefetch(e);
+  __builtin_prefetch(e + 64);
+  __builtin_prefetch(e + sizeof(PawnHashEntry) - 1);
 }
 
 // Null unless the entry at the key's index carries the key's low 32 bits.

@@ -1,0 +1,72 @@
+#pragma once
+// The keys a move will give, worked out from the parent's keys and the move
+// word alone: the search asks the memory for the child's table entries while
+// it still has the parent's work to do, long before the child probes them.
+
+#include "board/position.h"
+
+// What of the parent the child's keys depend on; a copy, so that it can be
+// used while the position stands elsewhere.
+struct ParentKeys {
+  uint64_t hash;
+  uint32_t pawnHash;
+  uint8_t castling, epSquare;
+  explicit ParentKeys(const Position& pos)
+      : hash(pos.hash), pawnHash(pos.pawnHash), castling(pos.castling), epSquare(pos.epSquare) {}
+};
+
+// ChildKey for castling, en passant and promotions, which MakeMove makes on
+// its special path.
+[[gnu::cold, gnu::noinline]] inline uint64_t SpecialChildKey(const ParentKeys& k, Move m) {
+  const Square from = FromSquare(m), to = ToSquare(m);
+  const Piece p = MovingPiece(m), x = CapturedPiece(m), q = PromotionPiece(m);
+  const Color c = ColorOf(p);
+  uint64_t h = k.hash ^ ZobristSide ^ ZobristPiece[from][p];
+  uint8_t castling = k.castling;
+  if (q) {
+    if (x) h ^= ZobristPiece[to][x];
+    h ^= ZobristPiece[to][q];
+  } else if (KindOf(p) == Pawn) {
+    h ^= ZobristPiece[c == White ? to + 8 : to - 8][x] ^ ZobristPiece[to][p];
+  } else {
+    // The rook comes from its corner to the square the king crossed.
+    const bool kingSide = to > from;
+    const Square rookFrom = kingSide ? from + 3 : from - 4, rookTo = kingSide ? from + 1 : from - 1;
+    const Piece rook = Rook | c;
+    castling |= c == White ? (kingSide ? CastledWK : CastledWQ) : (kingSide ? CastledBK : CastledBQ);
+    h ^= ZobristPiece[to][p] ^ ZobristPiece[rookFrom][rook] ^ ZobristPiece[rookTo][rook];
+  }
+  castling &= CastlingMask[from] & CastlingMask[to];
+  return h ^ castling ^ uint8_t(NoSquare);
+}
+
+// The child's CombinedKey after m, a move generated for the parent: the same
+// sums MakeMove and its special path build, term by term.
+[[gnu::always_inline]] inline uint64_t ChildKey(const ParentKeys& k, Move m) {
+  const Square from = FromSquare(m), to = ToSquare(m);
+  const Piece p = MovingPiece(m), x = CapturedPiece(m);
+  if (PromotionPiece(m) || (KindOf(p) == Pawn && to == k.epSquare) || (!x && IsCastlingMove(from, to, p)))
+    return SpecialChildKey(k, m);
+  uint64_t h = k.hash ^ ZobristSide ^ ZobristPiece[from][p] ^ ZobristPiece[to][p];
+  if (x) h ^= ZobristPiece[to][x];
+  // A pawn's double step leaves the square it crossed, midway, to en passant.
+  const bool doubleStep = KindOf(p) == Pawn && (from ^ to) == 16;
+  const uint8_t ep = doubleStep ? uint8_t((from + to) >> 1) : uint8_t(NoSquare);
+  return h ^ uint8_t(k.castling & CastlingMask[from] & CastlingMask[to]) ^ ep;
+}
+
+// The child's pawnHash after m (only pawns have pawn keys).
+inline uint32_t ChildPawnKey(const ParentKeys& k, Move m) {
+  const Square from = FromSquare(m), to = ToSquare(m);
+  const Piece p = MovingPiece(m), x = CapturedPiece(m), q = PromotionPiece(m);
+  uint32_t h = k.pawnHash;
+  if (KindOf(p) == Pawn) {
+    h ^= ZobristPawn[from][p] ^ ZobristPawn[to][q ? q : p];
+    if (to == k.epSquare && !q) return h ^ ZobristPawn[ColorOf(p) == White ? to + 8 : to - 8][x];
+  }
+  if (x) h ^= ZobristPawn[to][x];
+  return h;
+}
+
+// The CombinedKey after a null move.
+inline uint64_t NullMoveKey(const ParentKeys& k) { return k.hash ^ ZobristSide ^ k.castling ^ uint8_t(NoSquare); }
