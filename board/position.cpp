@@ -37,22 +37,23 @@ void Position::Clear() {
   ply = 0;
   side = White;
   undoCount = 0;
-  checkState = CheckUnknown;
-  lineSquares = 0;
+  undo[0].checkState = CheckUnknown;
+  undo[0].lineSquares = 0;
 }
 
 void Position::PutPiece(Square s, Piece p) {
   Put(s, p);
-  checkState = CheckUnknown;
+  ForgetChecks();
 }
 
 void Position::RemovePiece(Square s) {
   Take(s);
-  checkState = CheckUnknown;
+  ForgetChecks();
 }
 
 void Position::DropOldest(int count) {
-  std::memmove(undo, undo + count, sizeof(UndoRecord) * size_t(undoCount - count));
+  // the top record goes along: it holds the check facts of this position
+  std::memmove(undo, undo + count, sizeof(UndoRecord) * size_t(undoCount - count + 1));
   undoCount -= count;
 }
 
@@ -60,28 +61,55 @@ void Position::TrimHistory() {
   if (undoCount >= GameHistoryLimit) DropOldest(undoCount - GameHistoryKept);
 }
 
-UndoRecord& Position::PushUndo(Move m) {
-  if (undoCount == UndoCapacity) DropOldest(UndoDropCount);
-  UndoRecord& u = undo[undoCount++];
-  u.castling = castling;
-  u.epSquare = epSquare;
-  u.checkState = checkState;
-  u.fifty = fifty;
-  u.hash = hash;
-  u.move = m;
-  u.pawnHash = pawnHash;
-  u.lineSquares = lineSquares;
-  u.special = 0;
-  return u;
+// Decided before anything moves. When the king stands outside check and stays
+// put, only a line from it through the emptied square can open, and only where
+// an enemy slider stands on that line.
+bool Position::MakeTestedMove(Move m) {
+  MakeRoom();
+  const Piece p = MovingPiece(m);
+  if (KindOf(p) == King || ColorOf(p) != side || InCheck()) {
+    if (AttackedAfter(m)) return RejectMove(m);
+  } else if ((CheckState().lineSquares & SquareBit[FromSquare(m)]) && LinesOpenAfter(m)) {
+    return RejectMove(m);
+  }
+  MakeOrdinaryMove(m);
+  return true;
 }
 
-bool Position::LinesOpenOnKing(Square from, Color c) const {
+// Whether c's king would stand attacked once p has gone from `from` to `to`
+// in an ordinary move, taking what stood there; worked out on the board before
+// the move from the squares IsAttacked would look at after it.
+bool Position::AttackedAfter(Move m) const {
+  const Square from = FromSquare(m), to = ToSquare(m);
+  const Piece p = MovingPiece(m);
+  const Color c = ColorOf(p), o = c ^ 1;
+  const Square k = KindOf(p) == King ? to : kingSquare[c];
+  const Bitboard keep = ~SquareBit[to];  // a piece taken attacks nothing
+  const Bitboard all = (Occupancy() & ~SquareBit[from]) | SquareBit[to];
+  if (PawnAttacks[k][c] & pieces[Pawn | o] & keep) return true;
+  if (KnightAttacks[k] & pieces[Knight | o] & keep) return true;
+  if (KingAttacks[k] & pieces[King | o] & keep) return true;
+  Bitboard sliders = (pieces[Bishop | o] | pieces[Queen | o]) & BishopRays[k] & keep;
+  while (sliders)
+    if (!(Between[PopLowest(sliders)][k] & all)) return true;
+  sliders = (pieces[Rook | o] | pieces[Queen | o]) & RookRays[k] & keep;
+  while (sliders)
+    if (!(Between[PopLowest(sliders)][k] & all)) return true;
+  return false;
+}
+
+// The same for a move of another piece than the king, the king outside check
+// and `from` on one of the lineSquares: only that line can open.
+bool Position::LinesOpenAfter(Move m) const {
+  const Square from = FromSquare(m), to = ToSquare(m);
+  const Color c = ColorOf(MovingPiece(m)), o = c ^ 1;
   const Square k = kingSquare[c];
-  const Color o = c ^ 1;
-  const Bitboard all = Occupancy();
+  const Bitboard keep = ~SquareBit[to];
+  const Bitboard all = (Occupancy() & ~SquareBit[from]) | SquareBit[to];
   if (Between[k][from] & all) return false;
-  if (RookRays[k] & SquareBit[from]) return (RookAttacks(k, all) & (pieces[Rook | o] | pieces[Queen | o])) != 0;
-  return (BishopAttacks(k, all) & (pieces[Bishop | o] | pieces[Queen | o])) != 0;
+  if (RookRays[k] & SquareBit[from])
+    return (RookAttacks(k, all) & (pieces[Rook | o] | pieces[Queen | o]) & keep) != 0;
+  return (BishopAttacks(k, all) & (pieces[Bishop | o] | pieces[Queen | o]) & keep) != 0;
 }
 
 #ifdef FENDO_CHECK_POSITION
@@ -94,69 +122,84 @@ void Position::CheckMove(bool attacked, Color c) const {
 }
 
 void Position::CheckUnmake() const { CHECK_POSITION(*this); }
+
+void Position::CheckRejected(Move m) {
+  if (MakeSpecialMove(m)) {
+    std::fprintf(stderr, "legality test disagrees\n");
+    std::abort();
+  }
+}
 #endif
 
+// Every kind of move, by PutPiece and RemovePiece; what MakeMove leaves to the
+// long way is castling, en passant, promotions and anything landing on epSquare.
 bool Position::MakeSpecialMove(Move m) {
   const Square from = FromSquare(m), to = ToSquare(m);
   const Piece p = MovingPiece(m), x = CapturedPiece(m), q = PromotionPiece(m);
   const Color c = ColorOf(p), o = c ^ 1;
 
   const bool enPassant = KindOf(p) == Pawn && to == epSquare;
-  const bool fullTest = KindOf(p) == King || enPassant || c != side || InCheck();
+  const bool castles = !x && IsCastlingMove(from, to, p);
+  MakeRoom();
   PushUndo(m).special = 1;
   if (x) {
     material[o] -= PieceValue[x];
     pieceCount[x]--;
   }
 
-  if (KindOf(p) == Pawn) {
-    fifty = 0;
-    Take(from);
-    if (enPassant)
-      Take(c == White ? to + 8 : to - 8);
-    else if (x)
-      Take(to);
-    if (q) {
-      Put(to, q);
-      material[c] += PieceValue[q] - PieceValue[p];
-      pieceCount[q]++;
-      pieceCount[p]--;
-    } else {
-      Put(to, p);
-    }
-    epSquare = (to - from == (c == White ? -16 : 16)) ? uint8_t(c == White ? from - 8 : from + 8) : NoSquare;
-  } else {
-    // Castling: the king's capture-free two-square step.
-    fifty++;
-    epSquare = NoSquare;
-    Take(from);
+  fifty = (KindOf(p) == Pawn || x) ? 0 : fifty + 1;
+  Take(from);
+  if (enPassant)
+    Take(c == White ? to + 8 : to - 8);
+  else if (x)
+    Take(to);
+  if (castles) {
     if (to == G1) { Take(H1); Put(F1, WhiteRook); castling |= CastledWK; }
     else if (to == C1) { Take(A1); Put(D1, WhiteRook); castling |= CastledWQ; }
     else if (to == G8) { Take(H8); Put(F8, BlackRook); castling |= CastledBK; }
     else { Take(A8); Put(D8, BlackRook); castling |= CastledBQ; }
-    Put(to, p);
-    kingSquare[c] = to;
   }
+  if (q) {
+    Put(to, q);
+    material[c] += PieceValue[q] - PieceValue[p];
+    pieceCount[q]++;
+    pieceCount[p]--;
+  } else {
+    Put(to, p);
+  }
+  if (KindOf(p) == King) kingSquare[c] = to;
+  epSquare = (KindOf(p) == Pawn && to - from == (c == White ? -16 : 16)) ? uint8_t(c == White ? from - 8 : from + 8)
+                                                                        : NoSquare;
 
   castling &= CastlingMask[from] & CastlingMask[to];
   ply++;
   side = o;
   hash ^= ZobristSide;
-  checkState = CheckUnknown;
 
-  if (LeavesKingAttacked(from, c, fullTest)) {
+  const bool attacked = IsAttacked(kingSquare[c], o);
+#ifdef FENDO_CHECK_POSITION
+  CheckMove(attacked, c);
+#endif
+  if (attacked) {
     UnmakeMove();
     return false;
   }
   return true;
 }
 
-// The common part of UnmakeMove is done; this puts the pieces back.
+// The record is popped already; epSquare comes back first, since it tells en
+// passant.
 void Position::UnmakeSpecialMove(const UndoRecord& u) {
   const Move m = u.move;
   const Square from = FromSquare(m), to = ToSquare(m);
   const Piece p = MovingPiece(m), x = CapturedPiece(m), q = PromotionPiece(m);
   const Color c = ColorOf(p), o = c ^ 1;
+
+  epSquare = u.epSquare;
+  castling = u.castling;
+  fifty = u.fifty;
+  ply--;
+  side = c;
 
   if (x) {
     material[o] += PieceValue[x];
@@ -170,27 +213,32 @@ void Position::UnmakeSpecialMove(const UndoRecord& u) {
 
   Take(to);
   Put(from, p);
-  if (KindOf(p) == Pawn) {
-    if (to == epSquare)
-      Put(c == White ? to + 8 : to - 8, x);
-    else if (x)
-      Put(to, x);
-  } else {
+  if (KindOf(p) == Pawn && to == epSquare)
+    Put(c == White ? to + 8 : to - 8, x);
+  else if (x)
+    Put(to, x);
+  if (!x && IsCastlingMove(from, to, p)) {
     if (to == G1) { Take(F1); Put(H1, WhiteRook); }
     else if (to == C1) { Take(D1); Put(A1, WhiteRook); }
     else if (to == G8) { Take(F8); Put(H8, BlackRook); }
     else { Take(D8); Put(A8, BlackRook); }
-    kingSquare[c] = from;
   }
+  if (KindOf(p) == King) kingSquare[c] = from;
+  // The record holds the keys as they were.
+  hash = u.hash;
+  pawnHash = u.pawnHash;
+#ifdef FENDO_CHECK_POSITION
+  CheckUnmake();
+#endif
 }
 
 void Position::MakeNullMove() {
+  MakeRoom();
   PushUndo(NoMove);
   epSquare = NoSquare;
   side ^= 1;
   hash ^= ZobristSide;
   ply++;
-  checkState = CheckUnknown;
 }
 
 void Position::UnmakeNullMove() {
@@ -201,12 +249,10 @@ void Position::UnmakeNullMove() {
   fifty = u.fifty;
   side ^= 1;
   hash = u.hash;
-  checkState = u.checkState;
-  lineSquares = u.lineSquares;
   ply--;
 }
 
-void Position::FindChecks() const {
+void Position::FindChecks(const UndoRecord& top) const {
   const Square k = kingSquare[side];
   const Color by = side ^ 1;
   const Bitboard all = occupied[0] | occupied[1];
@@ -220,8 +266,8 @@ void Position::FindChecks() const {
     lines |= between;
     attacked |= !(between & all);
   }
-  checkState = attacked ? 1 : 0;
-  lineSquares = lines;
+  top.checkState = attacked ? 1 : 0;
+  top.lineSquares = lines;
 }
 
 bool Position::IsAttacked(Square s, Color by) const {
@@ -291,10 +337,11 @@ bool PositionOk(const Position& pos) {
   }
   if (pos.side != White && pos.side != Black) return false;
   if (pos.epSquare > NoSquare || pos.undoCount < 0 || pos.undoCount > UndoCapacity) return false;
-  if (pos.checkState != CheckUnknown) {
+  const UndoRecord& top = pos.undo[pos.undoCount];
+  if (top.checkState != CheckUnknown) {
     const Square k = pos.kingSquare[pos.side];
     const Color by = pos.side ^ 1;
-    if (pos.checkState != int8_t(pos.IsAttacked(k, by))) return false;
+    if (top.checkState != int8_t(pos.IsAttacked(k, by))) return false;
     Bitboard lines = 0;
     for (Square t = 0; t < 64; ++t) {
       const Piece p = pos.board[t];
@@ -302,7 +349,7 @@ bool PositionOk(const Position& pos) {
           (p == (Bishop | by) && (BishopRays[k] & SquareBit[t])))
         lines |= Between[t][k];
     }
-    if (lines != pos.lineSquares) return false;
+    if (lines != top.lineSquares) return false;
   }
   return hash == pos.hash && pawnHash == pos.pawnHash;
 }

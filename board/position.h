@@ -6,16 +6,24 @@
 #include "board/bitboard.h"
 #include "board/zobrist.h"
 
+// The record on top of the stack, undo[undoCount], is not pushed yet: it holds
+// the check facts of the position as it stands (see Position::CheckState), so
+// that pushing a record keeps them for the unmake and popping brings them back
+// without a copy either way.
 struct UndoRecord {
-  uint8_t castling;
-  uint8_t epSquare;
-  int8_t checkState;  // the position's checkState and lineSquares before the move
-  uint8_t special;    // 1 for castling, en passant and promotions
-  int32_t fifty;
   uint64_t hash;
   Move move;  // 0 for a null move
   uint32_t pawnHash;
-  Bitboard lineSquares;
+  int32_t fifty;
+  uint8_t castling;
+  uint8_t epSquare;
+  uint8_t special;  // 1 for castling, en passant and promotions
+  // Whether the side to move stands in check, once someone asked: 1 or 0, and
+  // CheckUnknown until then. Found with it: lineSquares, the squares between
+  // the king and each enemy slider on one of its lines, the only squares a
+  // move can uncover the king from. They spare MakeMove most attack tests.
+  mutable int8_t checkState;
+  mutable Bitboard lineSquares;
 };
 
 constexpr int UndoCapacity = 600;
@@ -43,14 +51,8 @@ struct Position {
   int32_t pieceUnits[2];
   int32_t ply;
   Color side;
-  UndoRecord undo[UndoCapacity];
+  UndoRecord undo[UndoCapacity + 1];  // one more for the check facts of a full stack
   int32_t undoCount;
-  // Whether the side to move stands in check, once someone asked: 1 or 0, and
-  // CheckUnknown until then. Found with it: lineSquares, the squares between
-  // the king and each enemy slider on one of its lines, the only squares a
-  // move can uncover the king from. They spare MakeMove most attack tests.
-  mutable int8_t checkState;
-  mutable Bitboard lineSquares;
 
   void Clear();
   void PutPiece(Square s, Piece p);
@@ -63,9 +65,12 @@ struct Position {
   void UnmakeNullMove();
 
   bool IsAttacked(Square s, Color by) const;
-  bool InCheck() const {
-    if (checkState == CheckUnknown) FindChecks();
-    return checkState != 0;
+  bool InCheck() const { return CheckState().checkState != 0; }
+  // The check facts of the position as it stands, found on first demand.
+  const UndoRecord& CheckState() const {
+    const UndoRecord& top = undo[undoCount];
+    if (top.checkState == CheckUnknown) FindChecks(top);
+    return top;
   }
   uint64_t CombinedKey() const { return hash ^ castling ^ epSquare; }
   Bitboard Occupancy() const { return occupied[0] | occupied[1]; }
@@ -80,20 +85,28 @@ struct Position {
   void Mirror();
 
  private:
-  UndoRecord& PushUndo(Move m);
-  void FindChecks() const;
-  bool MakeSpecialMove(Move m);  // castling, en passant and promotions
-  void UnmakeSpecialMove(const UndoRecord& u);
-  inline bool LeavesKingAttacked(Square from, Color c, bool fullTest) const;
-  bool LinesOpenOnKing(Square from, Color c) const;
+  inline UndoRecord& PushUndo(Move m);  // needs room: see MakeRoom
+  void MakeRoom() {
+    if (undoCount == UndoCapacity) DropOldest(UndoDropCount);
+  }
+  void FindChecks(const UndoRecord& top) const;
+  bool MakeSpecialMove(Move m);  // any move, the long way; decides by IsAttacked after the move
+  void UnmakeSpecialMove(const UndoRecord& u);  // all of UnmakeMove once the record is popped
+  inline void MakeOrdinaryMove(Move m);
+  bool MakeTestedMove(Move m);  // an ordinary move whose legality takes a test
+  bool AttackedAfter(Move m) const;
+  bool LinesOpenAfter(Move m) const;
+  inline bool RejectMove(Move m);
 #ifdef FENDO_CHECK_POSITION
   void CheckMove(bool attacked, Color c) const;  // aborts unless the test and the position are right
   void CheckUnmake() const;
+  void CheckRejected(Move m);
 #endif
   void DropOldest(int count);
   void RecountMaterial();
 
-  // PutPiece and RemovePiece without forgetting checkState, for make and unmake.
+  void ForgetChecks() { undo[undoCount].checkState = CheckUnknown; }
+  // PutPiece and RemovePiece without forgetting the check facts, for make and unmake.
   void Put(Square s, Piece p) {
     board[s] = p;
     pieces[p] ^= SquareBit[s];
@@ -119,77 +132,98 @@ constexpr bool IsCastlingMove(Square from, Square to, Piece p) {
   return KindOf(p) == King && from == (ColorOf(p) == White ? 60 : 4) && (to == from + 2 || to == from - 2);
 }
 
-// Whether c's king square is attacked after c's move from `from`. When the
-// king stood outside check and neither it nor an en-passant pawn moved, only
-// a line from the king through the emptied square can have opened, and only
-// where an enemy slider stands on it.
-inline bool Position::LeavesKingAttacked(Square from, Color c, bool fullTest) const {
-  const bool attacked = fullTest ? IsAttacked(kingSquare[c], c ^ 1)
-                                 : (lineSquares & SquareBit[from]) && LinesOpenOnKing(from, c);
+// An ordinary move found illegal before it was made. The position-checking
+// build makes it the long way, which must come to the same answer.
+inline bool Position::RejectMove([[maybe_unused]] Move m) {
 #ifdef FENDO_CHECK_POSITION
-  CheckMove(attacked, c);
+  CheckRejected(m);
 #endif
-  return attacked;
+  return false;
 }
 
-// Ordinary moves here; castling, en passant and promotions apart.
-inline bool Position::MakeMove(Move m) {
+// The record keeps the check facts it holds already; the new top starts without.
+inline UndoRecord& Position::PushUndo(Move m) {
+  UndoRecord& u = undo[undoCount++];
+  u.castling = castling;
+  u.epSquare = epSquare;
+  u.fifty = fifty;
+  u.hash = hash;
+  u.move = m;
+  u.pawnHash = pawnHash;
+  u.special = 0;
+  ForgetChecks();
+  return u;
+}
+
+// Ordinary moves here, touching only what they change; castling, en passant,
+// promotions and (rarely) other moves onto epSquare go the long way.
+// The common case inline: an ordinary move of the side to move, its king
+// outside check and staying put, and `from` on no line between the king and an
+// enemy slider, so that the move cannot uncover the king. Everything else is
+// out of line, after which nothing here is needed any more.
+__attribute__((always_inline)) inline bool Position::MakeMove(Move m) {
   const Square from = FromSquare(m), to = ToSquare(m);
+  const Piece p = MovingPiece(m);
+  if (PromotionPiece(m) || to == epSquare || (KindOf(p) == King && (to - from == 2 || from - to == 2)))
+    return MakeSpecialMove(m);
+  const UndoRecord& top = undo[undoCount];  // the check facts, CheckUnknown before anyone asked
+  if (KindOf(p) == King || ColorOf(p) != side || top.checkState != 0 || (top.lineSquares & SquareBit[from]) ||
+      undoCount == UndoCapacity)
+    return MakeTestedMove(m);
+  MakeOrdinaryMove(m);
+  return true;
+}
+
+__attribute__((always_inline)) inline void Position::MakeOrdinaryMove(Move m) {
+  const uint32_t from = FromSquare(m), to = ToSquare(m);
   const Piece p = MovingPiece(m), x = CapturedPiece(m);
   const Color c = ColorOf(p), o = c ^ 1;
-
-  if (PromotionPiece(m) || (KindOf(p) == Pawn && to == epSquare) || (!x && IsCastlingMove(from, to, p)))
-    return MakeSpecialMove(m);
-
-  // Asked before anything moves, so that the answer is this position's.
-  const bool fullTest = KindOf(p) == King || c != side || InCheck();
-  PushUndo(m);
+  PushUndo(m);  // with room on the stack
 
   const Bitboard fromBit = SquareBit[from], toBit = SquareBit[to];
   uint64_t h = hash ^ ZobristSide ^ ZobristPiece[from][p] ^ ZobristPiece[to][p];
+  int32_t reversible = fifty + 1;
   if (x) {
     material[o] -= PieceValue[x];
     pieceCount[x]--;
-    const Piece victim = board[to];
-    pieces[victim] ^= toBit;
-    occupied[ColorOf(victim)] ^= toBit;
-    h ^= ZobristPiece[to][victim];
-    pawnHash ^= ZobristPawn[to][victim];
-    pieceUnits[ColorOf(victim)] -= PieceUnits[victim];
-    fifty = 0;
-  } else {
-    fifty++;
+    pieces[x] ^= toBit;
+    occupied[o] ^= toBit;
+    h ^= ZobristPiece[to][x];
+    pawnHash ^= ZobristPawn[to][x];
+    pieceUnits[o] -= PieceUnits[x];
+    reversible = 0;
   }
   pieces[p] ^= fromBit | toBit;
   occupied[c] ^= fromBit | toBit;
   board[from] = Empty;
   board[to] = p;
 
+  uint8_t ep = NoSquare;
   if (KindOf(p) == Pawn) {
-    fifty = 0;
+    reversible = 0;
     pawnHash ^= ZobristPawn[from][p] ^ ZobristPawn[to][p];
-    epSquare = (to - from == (c == White ? -16 : 16)) ? uint8_t(c == White ? from - 8 : from + 8) : NoSquare;
-  } else {
-    epSquare = NoSquare;
-    if (KindOf(p) == King) kingSquare[c] = to;
+    if ((from ^ to) == 16) ep = uint8_t((from + to) >> 1);  // the double step
+  } else if (KindOf(p) == King) {
+    kingSquare[c] = to;
   }
-
+  fifty = reversible;
+  epSquare = ep;
   castling &= CastlingMask[from] & CastlingMask[to];
   ply++;
   side = o;
   hash = h;
-  checkState = CheckUnknown;
-
-  if (LeavesKingAttacked(from, c, fullTest)) {
-    UnmakeMove();
-    return false;
-  }
-  return true;
+#ifdef FENDO_CHECK_POSITION
+  CheckMove(false, c);
+#endif
 }
 
 inline void Position::UnmakeMove() {
   if (undoCount == 0) return;
   const UndoRecord& u = undo[--undoCount];
+  if (u.special) {
+    UnmakeSpecialMove(u);
+    return;
+  }
   const Move m = u.move;
   const Square from = FromSquare(m), to = ToSquare(m);
   const Piece p = MovingPiece(m), x = CapturedPiece(m);
@@ -200,29 +234,23 @@ inline void Position::UnmakeMove() {
   fifty = u.fifty;
   ply--;
   side = c;
-
-  if (u.special) {
-    UnmakeSpecialMove(u);
-  } else {
-    const Bitboard fromBit = SquareBit[from], toBit = SquareBit[to];
-    pieces[p] ^= fromBit | toBit;
-    occupied[c] ^= fromBit | toBit;
-    board[from] = p;
-    board[to] = x;
-    if (x) {
-      material[o] += PieceValue[x];
-      pieceCount[x]++;
-      pieces[x] ^= toBit;
-      occupied[ColorOf(x)] ^= toBit;
-      pieceUnits[ColorOf(x)] += PieceUnits[x];
-    }
-    if (KindOf(p) == King) kingSquare[c] = from;
+  const Bitboard fromBit = SquareBit[from], toBit = SquareBit[to];
+  pieces[p] ^= fromBit | toBit;
+  occupied[c] ^= fromBit | toBit;
+  board[from] = p;
+  board[to] = x;
+  if (x) {
+    material[o] += PieceValue[x];
+    pieceCount[x]++;
+    pieces[x] ^= toBit;
+    occupied[o] ^= toBit;
+    pieceUnits[o] += PieceUnits[x];
   }
-  // The record holds the keys as they were, whatever moved.
+  if (KindOf(p) == King) kingSquare[c] = from;
+  // The record holds the keys as they were, and it is the top again, with the
+  // check facts of the position it returns to.
   hash = u.hash;
   pawnHash = u.pawnHash;
-  checkState = u.checkState;
-  lineSquares = u.lineSquares;
 #ifdef FENDO_CHECK_POSITION
   CheckUnmake();
 #endif

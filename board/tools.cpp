@@ -32,6 +32,19 @@ bool Interrupted() {
   return interrupted;
 }
 
+// The last ply: every move is still made, and counted once MakeMove takes it;
+// only the call for its single leaf is saved.
+__attribute__((noinline)) uint64_t CountLeaves(Position& pos, const MoveList& list) {
+  uint64_t sum = 0;
+  const MoveEntry* const end = list.entries + list.count;
+  for (const MoveEntry* e = list.entries; e != end; ++e) {
+    if (!pos.MakeMove(e->move)) continue;
+    ++sum;
+    pos.UnmakeMove();
+  }
+  return sum;
+}
+
 }  // namespace
 
 uint64_t Perft(Position& pos, int depth) {
@@ -39,17 +52,8 @@ uint64_t Perft(Position& pos, int depth) {
   if (--pollCountdown == 0 && Interrupted()) return 0;
   MoveList& list = perftLists[depth];
   GenerateMoves(pos, list);
+  if (depth == 1) return CountLeaves(pos, list);
   uint64_t sum = 0;
-  if (depth == 1) {
-    // Every move is still made, and counted once MakeMove takes it; only the
-    // call for its single leaf is saved.
-    for (int i = 0; i < list.count; ++i) {
-      if (!pos.MakeMove(list.entries[i].move)) continue;
-      ++sum;
-      pos.UnmakeMove();
-    }
-    return sum;
-  }
   for (int i = 0; i < list.count; ++i) {
     if (!pos.MakeMove(list.entries[i].move)) continue;
     sum += Perft(pos, depth - 1);
