@@ -204,7 +204,7 @@ __attribute__((always_inline)) inline void Position::MakeOrdinaryMove(Move m) {
     pawnHash ^= ZobristPawn[from][p] ^ ZobristPawn[to][p];
     if ((from ^ to) == 16) ep = uint8_t((from + to) >> 1);  // the double step
   } else if (KindOf(p) == King) {
-    kingSquare[c] = to;
+    kingSquare[c] = Square(to);
   }
   fifty = reversible;
   epSquare = ep;
