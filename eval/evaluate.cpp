@@ -53,11 +53,6 @@ constexpr int32_t KingPsqMiddlegame[64] = {
     -10,   0,   0, -20,  -5, -20,   0, -10,
 };
 
-// King shelter per file, indexed by the rearmost-pawn row as the king's side
-// sees it (see ViewedRear). Own pawns: 0 means none. Enemy pawns: 7 means none.
-constexpr int32_t ShelterOwn[8] = {-24, -16, -16, -16, -16, -8, 0, -16};
-constexpr int32_t ShelterEnemy[8] = {0, 0, 0, 0, -4, -8, 0, -16};
-
 // White's squares; the other side reads them through RelativeSquare.
 constexpr Square A7 = 8, H7 = 15, B6 = 17, G6 = 22;
 
@@ -90,12 +85,6 @@ constexpr int32_t KingSafetyUnits = 10;
 // Without pawns, a side with less than a rook's worth of material cannot mate.
 constexpr int32_t MatingMaterial = PieceValue[WhiteRook];
 constexpr int32_t MatingUnits = PieceUnits[WhiteRook];
-
-// A rearmost-pawn row of the pawn entry as side c sees it, so that for both
-// colours 0 means no own pawn on the file and 7 no enemy pawn.
-inline int32_t ViewedRear(Color c, const PawnHashEntry& pawns, Color owner, int fileIndex) {
-  return RelativeRow(c, pawns.rearmost[owner][fileIndex]);
-}
 
 int32_t MaterialGroup(const Position& pos) {
   int32_t m = pos.material[White] - pos.material[Black];
@@ -135,28 +124,69 @@ int32_t NeighbourPairs(uint32_t files) { return CountBits(Bitboard(files & (file
 // One side's share of the terms, from that side's point of view.
 struct SideTerms {
   int32_t psq = 0, mobility = 0, passed = 0;
-  int32_t safety = 0;  // the own king's safety, higher is safer
+  int32_t safety = 0;    // the own king's safety, higher is safer
+  int32_t pressure = 0;  // what the side's queens take from the enemy king's safety
 };
 
-// The own king: a table for the endgame king, else a shelter over three files;
-// in both cases each enemy queen near it costs safety.
-template <Color Us>
-void KingTerms(const Position& pos, const PawnHashEntry& pawns, SideTerms& t) {
-  constexpr Color Them = Us ^ 1;
-  const Square king = pos.kingSquare[Us];
-  if (pos.pieceUnits[Them] < KingSafetyUnits) {
-    t.psq += KingPsqEndgame[RelativeSquare(Us, king)];
-  } else {
-    t.safety = KingPsqMiddlegame[RelativeSquare(Us, king)];
-    for (int i = FileOf(king); i <= FileOf(king) + 2; ++i)
-      t.safety += ShelterOwn[ViewedRear(Us, pawns, Us, i)] + ShelterEnemy[ViewedRear(Us, pawns, Them, i)];
-  }
-  for (Bitboard b = pos.pieces[Queen | Them]; b;) t.safety += Distance[PopLowest(b)][king] - 7;
+// Squares of a side's 7th rank.
+constexpr Bitboard SeventhRank[2] = {0x00FF000000000000ull, 0x000000000000FF00ull};
+
+// Calls f with each square of b, lowest bit first. fendo32 walks the two
+// 32-bit halves, which spares it PopLowest's 64-bit arithmetic.
+template <typename F>
+inline void ForEachSquare(Bitboard b, F&& f) {
+#if UINTPTR_MAX > 0xFFFFFFFFu
+  while (b) f(PopLowest(b));
+#else
+  for (uint32_t low = uint32_t(b); low; low &= low - 1) f(Square(63 - __builtin_ctz(low)));
+  for (uint32_t high = uint32_t(b >> 32); high; high &= high - 1) f(Square(31 - __builtin_ctz(high)));
+#endif
 }
 
+// The terms that need nothing from the pawn entry: they run while it is
+// fetched. Each enemy queen costs the king safety by its nearness.
+template <Color Us>
+void PieceTerms(const Position& pos, Bitboard occupancy, SideTerms& t) {
+  constexpr Color Them = Us ^ 1;
+  const Square theirKing = pos.kingSquare[Them];
+
+  ForEachSquare(pos.pieces[Knight | Us], [&](Square s) {
+    t.psq += KnightPsq[RelativeSquare(Us, s)];
+    t.mobility += KnightMobility * KnightMoves.count[s];
+  });
+  ForEachSquare(pos.pieces[Bishop | Us], [&](Square s) {
+    t.psq += BishopPsq[RelativeSquare(Us, s)];
+    t.mobility += BishopMobility * BishopAttackCount(s, occupancy);
+    const Square r = RelativeSquare(Us, s);
+    const Piece theirPawn = Pawn | Them;
+    if ((r == A7 && pos.board[RelativeSquare(Us, B6)] == theirPawn) ||
+        (r == H7 && pos.board[RelativeSquare(Us, G6)] == theirPawn)) {
+      // White's trapped bishop is booked under mobility, Black's under
+      // placement: the two agree only while those weights are equal.
+      (Us == White ? t.mobility : t.psq) -= TrappedBishopPenalty;
+    }
+  });
+  ForEachSquare(pos.pieces[Queen | Us], [&](Square s) { t.pressure += Distance[s][theirKing] - 7; });
+
+  // Rooks and queens on the 7th while the enemy king is held on its back two ranks.
+  const Bitboard seventh = SeventhRank[Us] & (pos.pieces[Rook | Us] | pos.pieces[Queen | Us]);
+  if (seventh && RelativeRow(Us, RowOf(theirKing)) <= 1) {
+    t.psq += RookOnSeventhBonus * CountBits(seventh & pos.pieces[Rook | Us]) +
+             QueenOnSeventhBonus * CountBits(seventh & pos.pieces[Queen | Us]);
+  }
+}
+
+// The terms that read the pawn entry: the own king (a table for the endgame
+// king, else its square and shelter), pawn mobility, passed pawns, rooks.
 template <Color Us>
 void PawnTerms(const Position& pos, const PawnHashEntry& pawns, Bitboard occupancy, SideTerms& t) {
   constexpr Color Them = Us ^ 1;
+  const Square king = pos.kingSquare[Us];
+  if (pos.pieceUnits[Them] < KingSafetyUnits)
+    t.psq += KingPsqEndgame[RelativeSquare(Us, king)];
+  else
+    t.safety += KingPsqMiddlegame[RelativeSquare(Us, king)] + pawns.shelter[Us][FileOf(king)];
+
   const Bitboard own = pos.pieces[Pawn | Us];
 
   // Mobility: free squares ahead and captures, each square once.
@@ -166,8 +196,7 @@ void PawnTerms(const Position& pos, const PawnHashEntry& pawns, Bitboard occupan
   // Passed pawns; with only pawns left, a pawn outside the enemy king's square
   // cannot be caught.
   uint32_t advancedFiles = 0;
-  for (Bitboard b = pawns.passed & own; b;) {
-    const Square s = PopLowest(b);
+  ForEachSquare(pawns.passed & own, [&](Square s) {
     const int rank = 8 - RowOf(RelativeSquare(Us, s));
     t.passed += PassedRankBonus * (rank - 1);
     if (pos.pieceUnits[Them] == 0) {
@@ -179,67 +208,35 @@ void PawnTerms(const Position& pos, const PawnHashEntry& pawns, Bitboard occupan
         t.passed += UnstoppableRankBonus * (7 - RowOf(RelativeSquare(Us, s2)));
     }
     if (rank == 6 || rank == 7) advancedFiles |= 1u << FileOf(s);
-  }
+  });
   t.passed += ConnectedAdvancedBonus * NeighbourPairs(advancedFiles);
-}
 
-template <Color Us>
-void PieceTerms(const Position& pos, const PawnHashEntry& pawns, Bitboard occupancy, SideTerms& t) {
-  constexpr Color Them = Us ^ 1;
-  const int theirKingRow = RelativeRow(Us, RowOf(pos.kingSquare[Them]));
-
-  for (Bitboard b = pos.pieces[Knight | Us]; b;) {
-    const Square s = PopLowest(b);
-    t.psq += KnightPsq[RelativeSquare(Us, s)];
-    t.mobility += KnightMobility * KnightMoves.count[s];
-  }
-  for (Bitboard b = pos.pieces[Bishop | Us]; b;) {
-    const Square s = PopLowest(b);
-    t.psq += BishopPsq[RelativeSquare(Us, s)];
-    t.mobility += BishopMobility * BishopAttackCount(s, occupancy);
-    const Square r = RelativeSquare(Us, s);
-    const Piece theirPawn = Pawn | Them;
-    if ((r == A7 && pos.board[RelativeSquare(Us, B6)] == theirPawn) ||
-        (r == H7 && pos.board[RelativeSquare(Us, G6)] == theirPawn)) {
-      // White's trapped bishop is booked under mobility, Black's under
-      // placement: the two agree only while those weights are equal.
-      (Us == White ? t.mobility : t.psq) -= TrappedBishopPenalty;
-    }
-  }
-  for (Bitboard b = pos.pieces[Rook | Us]; b;) {
-    const Square s = PopLowest(b);
-    const int fileIndex = FileOf(s) + 1;
-    if (RelativeRow(Us, RowOf(s)) == 1 && theirKingRow <= 1) t.psq += RookOnSeventhBonus;
-    if (ViewedRear(Us, pawns, Us, fileIndex) == 0)
-      t.psq += ViewedRear(Us, pawns, Them, fileIndex) == 7 ? RookOpenFileBonus : RookHalfOpenFileBonus;
+  // Rooks: mobility, and a file without own pawns, more without any pawns.
+  ForEachSquare(pos.pieces[Rook | Us], [&](Square s) {
+    const int file = FileOf(s);
+    if (!(pawns.pawnFiles[Us] >> file & 1))
+      t.psq += pawns.pawnFiles[Them] >> file & 1 ? RookHalfOpenFileBonus : RookOpenFileBonus;
     t.mobility += RookMobility * RookAttackCount(s, occupancy);
-  }
-  for (Bitboard b = pos.pieces[Queen | Us]; b;) {
-    const Square s = PopLowest(b);
-    if (RelativeRow(Us, RowOf(s)) == 1 && theirKingRow <= 1) t.psq += QueenOnSeventhBonus;
-  }
+  });
 }
 
-template <Color Us>
-SideTerms TermsFor(const Position& pos, const PawnHashEntry& pawns, Bitboard occupancy) {
-  SideTerms t;
-  KingTerms<Us>(pos, pawns, t);
-  PawnTerms<Us>(pos, pawns, occupancy, t);
-  PieceTerms<Us>(pos, pawns, occupancy, t);
-  return t;
-}
-
-inline void ComputeTerms(const Position& pos, const PawnHashEntry& pawns, EvalTerms& t) {
+// The pawn slot should be on its way in already.
+inline void ComputeTerms(const Position& pos, int32_t material, PawnHashEntry& slot, EvalTerms& t) {
   const Bitboard occupancy = pos.Occupancy();
-  const SideTerms white = TermsFor<White>(pos, pawns, occupancy);
-  const SideTerms black = TermsFor<Black>(pos, pawns, occupancy);
+  SideTerms white, black;
+  PieceTerms<White>(pos, occupancy, white);
+  PieceTerms<Black>(pos, occupancy, black);
+  const PawnHashEntry& pawns = ProbePawnHash(pos, slot);
+  PawnTerms<White>(pos, pawns, occupancy, white);
+  PawnTerms<Black>(pos, pawns, occupancy, black);
 
-  t.material = MaterialGroup(pos);
+  const int32_t whiteSafety = white.safety + black.pressure, blackSafety = black.safety + white.pressure;
+  t.material = material;
   t.psq = white.psq - black.psq;
   t.mobility = white.mobility - black.mobility;
-  t.kingSafety[White] = white.safety;
-  t.kingSafety[Black] = black.safety;
-  t.kingGroup = (pos.pieceUnits[Black] * white.safety - pos.pieceUnits[White] * black.safety) / KingSafetyScale;
+  t.kingSafety[White] = whiteSafety;
+  t.kingSafety[Black] = blackSafety;
+  t.kingGroup = (pos.pieceUnits[Black] * whiteSafety - pos.pieceUnits[White] * blackSafety) / KingSafetyScale;
   t.pawns = pawns.score;
   t.passedPawns = white.passed - black.passed;
 }
@@ -248,7 +245,7 @@ inline void ComputeTerms(const Position& pos, const PawnHashEntry& pawns, EvalTe
 
 EvalTerms EvaluateTerms(const Position& pos) {
   EvalTerms t;
-  ComputeTerms(pos, ProbePawnHash(pos), t);
+  ComputeTerms(pos, MaterialGroup(pos), PawnHashSlot(pos.pawnHash), t);
   return t;
 }
 
@@ -263,8 +260,10 @@ int Evaluate(const Position& pos, int alpha, int beta) {
   if (balance < int64_t(alpha) - LazyMargin) return alpha;
 
   // 3. Terms
+  PawnHashEntry& slot = PawnHashSlot(pos.pawnHash);
+  PrefetchPawnEntry(slot);
   EvalTerms t;
-  ComputeTerms(pos, ProbePawnHash(pos), t);
+  ComputeTerms(pos, material, slot, t);
 
   // 4. Weighting. Weights are taken as they come, so the sum may leave 32 bits;
   // it wraps as 32-bit arithmetic would, without the undefined behaviour: in

@@ -50,10 +50,15 @@ constexpr int32_t DoubledPenalty = 16;
 constexpr int32_t IsolatedPenalty = 8;
 constexpr int32_t BackwardPenalty = 4;
 
+// King shelter per file, indexed by the rearmost-pawn row as the king's side
+// sees it (see ViewedRear). Own pawns: 0 means none. Enemy pawns: 7 means none.
+constexpr int32_t ShelterOwn[8] = {-24, -16, -16, -16, -16, -8, 0, -16};
+constexpr int32_t ShelterEnemy[8] = {0, 0, 0, 0, -4, -8, 0, -16};
+
 // Rows as side c sees them, so "rearmost" is the largest for both colours and
 // a file without pawns of the side reads 0.
 template <Color Us>
-int32_t ViewedRear(const int32_t* rear, int fileIndex) {
+int32_t ViewedRear(const int8_t* rear, int fileIndex) {
   return RelativeRow(Us, rear[fileIndex]);
 }
 
@@ -63,14 +68,14 @@ template <Color Us>
 int32_t ScanPawns(const Position& pos, PawnHashEntry& entry) {
   constexpr Color Them = Us ^ 1;
   const Bitboard theirPawns = pos.pieces[Pawn | Them];
-  int32_t* const rear = entry.rearmost[Us];
+  int8_t* const rear = entry.rearmost[Us];
   int32_t score = 0;
   for (Bitboard b = pos.pieces[Pawn | Us]; b;) {
     const Square s = PopLowest(b);
     entry.pawnAttacks[Us] |= PawnAttacks[s][Us];
     score += PawnPsq[RelativeSquare(Us, s)];
-    int32_t& r = rear[FileOf(s) + 1];
-    if (RelativeRow(Us, RowOf(s)) > RelativeRow(Us, r)) r = RowOf(s);
+    int8_t& r = rear[FileOf(s) + 1];
+    if (RelativeRow(Us, RowOf(s)) > RelativeRow(Us, r)) r = int8_t(RowOf(s));
     if (!(FrontSpan.of[Us][s] & theirPawns)) entry.passed |= SquareBit[s];
   }
   return score;
@@ -80,7 +85,7 @@ int32_t ScanPawns(const Position& pos, PawnHashEntry& entry) {
 // the side are known; returns the (negative) structure score of that side.
 template <Color Us>
 int32_t StructurePenalties(const Position& pos, const PawnHashEntry& entry) {
-  const int32_t* const rear = entry.rearmost[Us];
+  const int8_t* const rear = entry.rearmost[Us];
   int32_t score = 0;
   for (Bitboard b = pos.pieces[Pawn | Us]; b;) {
     const Square s = PopLowest(b);
@@ -92,6 +97,22 @@ int32_t StructurePenalties(const Position& pos, const PawnHashEntry& entry) {
       score -= BackwardPenalty;
   }
   return score;
+}
+
+// The king's shelter per file, as the king's side sees the rearmost rows of
+// both sides; the evaluation adds the king's own square.
+template <Color Us>
+void ShelterFiles(PawnHashEntry& entry) {
+  constexpr Color Them = Us ^ 1;
+  int32_t file[10];
+  uint32_t pawnFiles = 0;
+  for (int i = 0; i < 10; ++i) {
+    const int32_t own = ViewedRear<Us>(entry.rearmost[Us], i);
+    file[i] = ShelterOwn[own] + ShelterEnemy[ViewedRear<Us>(entry.rearmost[Them], i)];
+    if (i >= 1 && i <= 8 && own != 0) pawnFiles |= 1u << (i - 1);
+  }
+  for (int f = 0; f < 8; ++f) entry.shelter[Us][f] = int8_t(file[f] + file[f + 1] + file[f + 2]);
+  entry.pawnFiles[Us] = uint8_t(pawnFiles);
 }
 
 }  // namespace
@@ -109,6 +130,8 @@ void EvaluatePawns(const Position& pos, PawnHashEntry& entry) {
   int32_t score = ScanPawns<White>(pos, entry) - ScanPawns<Black>(pos, entry);
   score += StructurePenalties<White>(pos, entry) - StructurePenalties<Black>(pos, entry);
   entry.score = score;
+  ShelterFiles<White>(entry);
+  ShelterFiles<Black>(entry);
 }
 
 void ReleasePawnHash() { ReleaseTable(PawnHashTable, sparePawnEntry); }

@@ -3,6 +3,7 @@
 // 32-bit pawn key. The table takes its share of the hash memory when the
 // transposition table is sized (search/tt.h).
 
+#include <cstddef>
 #include <cstdint>
 
 #include "board/position.h"
@@ -11,13 +12,22 @@
 
 struct PawnHashEntry {
   uint32_t key;
+  int32_t score;            // unweighted, White's point of view
+  // The members the evaluation reads come first, so that most entries serve
+  // it from one or two cache lines.
   Bitboard passed;          // passed pawns of both colours
   Bitboard pawnAttacks[2];  // squares attacked by each side's pawns
+  // Each side's king shelter by the king's file: the pawns of both sides on
+  // that file and its neighbours, without the king's square.
+  int8_t shelter[2][8];
+  // Bit f: rearmost[c][f + 1] shows a pawn of side c.
+  uint8_t pawnFiles[2];
   // Per file, element file + 1; elements 0 and 9 stand for the files beyond
   // the edges. White: largest row of a white pawn, 0 for none. Black: smallest
   // row of a black pawn, 7 for none.
-  int32_t rearmost[2][10];
-  int32_t score;            // unweighted, White's point of view
+  int8_t rearmost[2][10];
+  // The hash sizing counts entries of the size the entry always had.
+  uint8_t unused[sizeof(void*) == 8 ? 50 : 42];
 };
 
 // The size counts in the hash sizing, so it is part of the interface.
@@ -37,12 +47,22 @@ TableSize AllocatePawnHash(double megabytes, double ceiling);
 
 void EvaluatePawns(const Position& pos, PawnHashEntry& entry);
 
-// The entry for the position's pawns: a hit is used as it stands, a miss
-// overwrites the entry at its index.
-inline const PawnHashEntry& ProbePawnHash(const Position& pos) {
-  const uint32_t key = pos.pawnHash;
-  const uint32_t index = pawnHashBeyondKeys ? key : pawnHashDivisor.Remainder(key);
-  PawnHashEntry& entry = PawnHashTable[index];
-  if (entry.key != key) EvaluatePawns(pos, entry);
-  return entry;
+// The entry a pawn key indexes.
+inline PawnHashEntry& PawnHashSlot(uint32_t key) {
+  return PawnHashTable[pawnHashBeyondKeys ? key : pawnHashDivisor.Remainder(key)];
 }
+
+// Starts fetching the members of an entry the evaluation reads.
+inline void PrefetchPawnEntry(const PawnHashEntry& slot) {
+  const char* const e = reinterpret_cast<const char*>(&slot);
+  __builtin_prefetch(e);
+  __builtin_prefetch(e + offsetof(PawnHashEntry, rearmost) - 1);
+}
+
+// The entry for the position's pawns at its slot: a hit is used as it stands,
+// a miss overwrites the entry.
+inline const PawnHashEntry& ProbePawnHash(const Position& pos, PawnHashEntry& slot) {
+  if (slot.key != pos.pawnHash) EvaluatePawns(pos, slot);
+  return slot;
+}
+inline const PawnHashEntry& ProbePawnHash(const Position& pos) { return ProbePawnHash(pos, PawnHashSlot(pos.pawnHash)); }
