@@ -22,23 +22,6 @@ constexpr std::array<int, 14> MakeSeeValues() {
 constexpr std::array<int, 14> SeeValue = MakeSeeValues();
 static_assert(SeeValue[Knight] == SeeValue[Bishop], "knights and bishops are one class of attacker");
 
-// The cheapest attacker; among equal values (a knight and a bishop alike) the
-// first one PopLowest would yield.
-Square LeastValuable(const Position& pos, Bitboard attackers, Color side, int& value) {
-  const Bitboard classes[5] = {
-      pos.pieces[Pawn | side], pos.pieces[Knight | side] | pos.pieces[Bishop | side], pos.pieces[Rook | side],
-      pos.pieces[Queen | side], pos.pieces[King | side]};
-  constexpr int values[5] = {SeeValue[Pawn], SeeValue[Knight], SeeValue[Rook], SeeValue[Queen], SeeValue[King]};
-  for (int i = 0; i < 5; ++i) {
-    if (Bitboard b = attackers & classes[i]) {
-      value = values[i];
-      return LowestSquare(b);
-    }
-  }
-  value = 0;
-  return NoSquare;
-}
-
 }  // namespace
 
 void ClearKillersAndHistory() {
@@ -48,8 +31,9 @@ void ClearKillersAndHistory() {
 
 // Both sides' attackers of the target are found once; each capture takes its
 // piece out of the occupancy and adds the sliders it uncovered on its line.
-// Every step may stop, so the balances are folded back from the last one:
-// each side takes the better of stopping and going on.
+// A slider lookup is made only where a slider of its kind stands on one of the
+// target's lines at all. Every step may stop, so the balances are folded back
+// from the last one: each side takes the better of stopping and going on.
 int SEE(const Position& pos, Move m) {
   const Square from = FromSquare(m), t = ToSquare(m);
   const Piece p = MovingPiece(m), q = PromotionPiece(m);
@@ -58,17 +42,19 @@ int SEE(const Position& pos, Move m) {
   if (q) gain += SeeValue[q] - SeeValue[Pawn];
   const int standing = q ? SeeValue[q] : SeeValue[p];
 
-  const Bitboard diagonal =
-      pos.pieces[WhiteBishop] | pos.pieces[BlackBishop] | pos.pieces[WhiteQueen] | pos.pieces[BlackQueen];
-  const Bitboard straight =
-      pos.pieces[WhiteRook] | pos.pieces[BlackRook] | pos.pieces[WhiteQueen] | pos.pieces[BlackQueen];
   Bitboard occupied = pos.Occupancy() & ~SquareBit[from];
-  Bitboard attackers =
-      ((PawnAttacks[t][Black] & pos.pieces[WhitePawn]) | (PawnAttacks[t][White] & pos.pieces[BlackPawn]) |
-       (KnightAttacks[t] & (pos.pieces[WhiteKnight] | pos.pieces[BlackKnight])) |
-       (KingAttacks[t] & (pos.pieces[WhiteKing] | pos.pieces[BlackKing])) | (BishopAttacks(t, occupied) & diagonal) |
-       (RookAttacks(t, occupied) & straight)) &
-      occupied;
+  const Bitboard diagonal =
+      (pos.pieces[WhiteBishop] | pos.pieces[BlackBishop] | pos.pieces[WhiteQueen] | pos.pieces[BlackQueen]) &
+      BishopRays[t];
+  const Bitboard straight =
+      (pos.pieces[WhiteRook] | pos.pieces[BlackRook] | pos.pieces[WhiteQueen] | pos.pieces[BlackQueen]) & RookRays[t];
+  Bitboard attackers = (PawnAttacks[t][Black] & pos.pieces[WhitePawn]) |
+                       (PawnAttacks[t][White] & pos.pieces[BlackPawn]) |
+                       (KnightAttacks[t] & (pos.pieces[WhiteKnight] | pos.pieces[BlackKnight])) |
+                       (KingAttacks[t] & (pos.pieces[WhiteKing] | pos.pieces[BlackKing]));
+  if (diagonal) attackers |= BishopAttacks(t, occupied) & diagonal;
+  if (straight) attackers |= RookAttacks(t, occupied) & straight;
+  attackers &= occupied;
 
   // balance[i]: the result of the side to capture at step i if it stops there
   // (step 0 stands for the mover, whose first capture gained gain).
@@ -80,12 +66,24 @@ int SEE(const Position& pos, Move m) {
   for (;;) {
     const Bitboard own = attackers & pos.occupied[side];
     if (!own || steps == 64) break;
+    // The cheapest attacker; among equal values (a knight and a bishop alike)
+    // the first one PopLowest would yield.
+    Bitboard b;
     int value;
-    const Square a = LeastValuable(pos, own, side, value);
-    const Bitboard bit = SquareBit[a];
+    if ((b = own & pos.pieces[Pawn | side]))
+      value = SeeValue[Pawn];
+    else if ((b = own & (pos.pieces[Knight | side] | pos.pieces[Bishop | side])))
+      value = SeeValue[Knight];
+    else if ((b = own & pos.pieces[Rook | side]))
+      value = SeeValue[Rook];
+    else if ((b = own & pos.pieces[Queen | side]))
+      value = SeeValue[Queen];
+    else
+      b = own & pos.pieces[King | side], value = SeeValue[King];
+    const Bitboard bit = b & (~b + 1);
     occupied ^= bit;
-    if (BishopRays[t] & bit) attackers |= BishopAttacks(t, occupied) & diagonal;
-    if (RookRays[t] & bit) attackers |= RookAttacks(t, occupied) & straight;
+    if ((BishopRays[t] & bit) && (diagonal & occupied)) attackers |= BishopAttacks(t, occupied) & diagonal;
+    if ((RookRays[t] & bit) && (straight & occupied)) attackers |= RookAttacks(t, occupied) & straight;
     attackers &= occupied;
     balance[steps + 1] = -(balance[steps] + victim);
     victim = value;

@@ -61,6 +61,18 @@ bool IsRepetition(const Position& pos) {
   return count >= 2;
 }
 
+// The child evaluates first thing; a new pawn placement has its entry elsewhere.
+[[gnu::always_inline]] inline void PrefetchPawnEntry(const ParentKeys& keys, Move m) {
+  const uint32_t pawnKey = ChildPawnKey(keys, m);
+  if (pawnKey != keys.pawnHash) PawnHashPrefetch(pawnKey);
+}
+
+// Both of the child's entries: it probes the hash table first.
+[[gnu::always_inline]] inline void PrefetchChild(const ParentKeys& keys, Move m) {
+  TTPrefetch(ChildKey(keys, m));
+  PrefetchPawnEntry(keys, m);
+}
+
 // QSearch after its housekeeping.
 int QuiescenceBody(int alpha, int beta, int ply, int qply);
 
@@ -138,19 +150,17 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull) {
   for (int i = 0; i < list.count; ++i) {
     if (picked != i) {
       PickNext(list, i);
-      TTPrefetch(ChildKey(keys, list.entries[i].move));
+      PrefetchChild(keys, list.entries[i].move);
     }
     const Move m = list.entries[i].move;
-    // The next move is picked ahead, so that its child's entry comes in while
+    // The next move is picked ahead, so that its child's entries come in while
     // this child is searched: the pick reads only this list, which no child
     // touches, and leaves it as it would have left it one step later.
     if (i + 1 < list.count) {
       PickNext(list, i + 1);
       picked = i + 1;
-      TTPrefetch(ChildKey(keys, list.entries[i + 1].move));
+      PrefetchChild(keys, list.entries[i + 1].move);
     }
-    const uint32_t pawnKey = ChildPawnKey(keys, m);
-    if (pawnKey != keys.pawnHash) PawnHashPrefetch(pawnKey);
     if (!pos.MakeMove(m)) continue;
     ++legal;
 
@@ -233,9 +243,7 @@ int QuiescenceBody(int alpha, int beta, int ply, int qply) {
       const int see = IsCaptureOrPromotion(m) ? e.value - CaptureValue : SEE(pos, m);
       if (see < 0) continue;
     }
-    // The child evaluates first thing; a new pawn placement has its entry elsewhere.
-    const uint32_t pawnKey = ChildPawnKey(keys, m);
-    if (pawnKey != keys.pawnHash) PawnHashPrefetch(pawnKey);
+    PrefetchPawnEntry(keys, m);
     if (!pos.MakeMove(m)) continue;
     const int s = -QSearch(-beta, -alpha, ply + 1, qply + 1);
     pos.UnmakeMove();

@@ -38,15 +38,17 @@ void ClearHash();
 inline HashEntry& TTEntry(uint64_t key) { return TransTable[transTableDivisor.Remainder(key)]; }
 
 // Asks the memory for the key's entry ahead of the probe, both of its ends:
-// a 20-byte entry can straddle two cache lines.
-inline void TTPrefetch(uint64_t key) {
+// a 20-byte entry can straddle two cache lines. Forced inline: GCC drops the
+// calls of a prefetch-only function left out of line, which it takes for one
+// without effects.
+[[gnu::always_inline]] inline void TTPrefetch(uint64_t key) {
   const char* e = reinterpret_cast<const char*>(&TTEntry(key));
   __builtin_prefetch(e);
   __builtin_prefetch(e + sizeof(HashEntry) - 1);
 }
 
 // The same for a pawn key's entry in the pawn table, all the lines it spans.
-inline void PawnHashPrefetch(uint32_t key) {
+[[gnu::always_inline]] inline void PawnHashPrefetch(uint32_t key) {
   const uint32_t index = pawnHashBeyondKeys ? key : pawnHashDivisor.Remainder(key);
   const char* e = reinterpret_cast<const char*>(&PawnHashTable[index]);
   __builtin_prefetch(e);
