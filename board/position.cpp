@@ -37,8 +37,7 @@ void Position::Clear() {
   ply = 0;
   side = White;
   undoCount = 0;
-  undo[0].checkState = CheckUnknown;
-  undo[0].lineSquares = 0;
+  ForgetChecks();
 }
 
 void Position::PutPiece(Square s, Piece p) {
@@ -267,7 +266,7 @@ void Position::FindChecks(const UndoRecord& top) const {
     attacked |= !(between & all);
   }
   top.checkState = attacked ? 1 : 0;
-  top.lineSquares = lines;
+  top.lineSquares = attacked || undoCount == UndoCapacity ? AllSquares : lines;
 }
 
 bool Position::IsAttacked(Square s, Color by) const {
@@ -338,6 +337,7 @@ bool PositionOk(const Position& pos) {
   if (pos.side != White && pos.side != Black) return false;
   if (pos.epSquare > NoSquare || pos.undoCount < 0 || pos.undoCount > UndoCapacity) return false;
   const UndoRecord& top = pos.undo[pos.undoCount];
+  if (top.checkState == CheckUnknown && top.lineSquares != AllSquares) return false;
   if (top.checkState != CheckUnknown) {
     const Square k = pos.kingSquare[pos.side];
     const Color by = pos.side ^ 1;
@@ -349,7 +349,8 @@ bool PositionOk(const Position& pos) {
           (p == (Bishop | by) && (BishopRays[k] & SquareBit[t])))
         lines |= Between[t][k];
     }
-    if (lines != top.lineSquares) return false;
+    // more squares than the lines only send more moves the long way
+    if (top.lineSquares != AllSquares && (top.checkState || top.lineSquares != lines)) return false;
   }
   return hash == pos.hash && pawnHash == pos.pawnHash;
 }

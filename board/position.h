@@ -21,13 +21,16 @@ struct UndoRecord {
   // Whether the side to move stands in check, once someone asked: 1 or 0, and
   // CheckUnknown until then. Found with it: lineSquares, the squares between
   // the king and each enemy slider on one of its lines, the only squares a
-  // move can uncover the king from. They spare MakeMove most attack tests.
+  // move can uncover the king from; all squares while unknown, in check or
+  // with the stack full, so that one test sends every doubtful move to the
+  // long way. They spare MakeMove most attack tests.
   mutable int8_t checkState;
   mutable Bitboard lineSquares;
 };
 
 constexpr int UndoCapacity = 600;
 constexpr int8_t CheckUnknown = -1;
+constexpr Bitboard AllSquares = ~0ull;
 // A game keeps at most GameHistoryLimit records, so that a search line always
 // fits on top; older records go (repetitions that far back are covered by the
 // fifty-move rule). Should anything still fill the stack, UndoDropCount of the
@@ -105,7 +108,10 @@ struct Position {
   void DropOldest(int count);
   void RecountMaterial();
 
-  void ForgetChecks() { undo[undoCount].checkState = CheckUnknown; }
+  void ForgetChecks() {
+    undo[undoCount].checkState = CheckUnknown;
+    undo[undoCount].lineSquares = AllSquares;
+  }
   // PutPiece and RemovePiece without forgetting the check facts, for make and unmake.
   void Put(Square s, Piece p) {
     board[s] = p;
@@ -166,52 +172,53 @@ __attribute__((always_inline)) inline bool Position::MakeMove(Move m) {
   const Piece p = MovingPiece(m);
   if (PromotionPiece(m) || to == epSquare || (KindOf(p) == King && (to - from == 2 || from - to == 2)))
     return MakeSpecialMove(m);
-  const UndoRecord& top = undo[undoCount];  // the check facts, CheckUnknown before anyone asked
-  if (KindOf(p) == King || ColorOf(p) != side || top.checkState != 0 || (top.lineSquares & SquareBit[from]) ||
-      undoCount == UndoCapacity)
+  if (KindOf(p) == King || ColorOf(p) != side || (undo[undoCount].lineSquares & SquareBit[from]))
     return MakeTestedMove(m);
   MakeOrdinaryMove(m);
   return true;
 }
 
+// Each field goes to the record and gets its new value in one place, so that
+// little is held at a time. The stack has room (see MakeMove).
 __attribute__((always_inline)) inline void Position::MakeOrdinaryMove(Move m) {
   const uint32_t from = FromSquare(m), to = ToSquare(m);
   const Piece p = MovingPiece(m), x = CapturedPiece(m);
   const Color c = ColorOf(p), o = c ^ 1;
-  PushUndo(m);  // with room on the stack
+  const bool pawn = KindOf(p) == Pawn;
+
+  UndoRecord& u = undo[undoCount];
+  u.move = m;
+  u.special = 0;
+  u.castling = castling;
+  castling &= CastlingMask[from] & CastlingMask[to];
+  u.epSquare = epSquare;
+  epSquare = pawn && (from ^ to) == 16 ? uint8_t((from + to) >> 1) : NoSquare;  // a double step leaves its middle
+  u.fifty = fifty;
+  fifty = pawn || x ? 0 : fifty + 1;
+  u.hash = hash;
+  hash ^= ZobristSide ^ ZobristPiece[from][p] ^ ZobristPiece[to][p];
+  u.pawnHash = pawnHash;
+  if (pawn) pawnHash ^= ZobristPawn[from][p] ^ ZobristPawn[to][p];
+  ++undoCount;
+  ForgetChecks();
 
   const Bitboard fromBit = SquareBit[from], toBit = SquareBit[to];
-  uint64_t h = hash ^ ZobristSide ^ ZobristPiece[from][p] ^ ZobristPiece[to][p];
-  int32_t reversible = fifty + 1;
-  if (x) {
-    material[o] -= PieceValue[x];
-    pieceCount[x]--;
-    pieces[x] ^= toBit;
-    occupied[o] ^= toBit;
-    h ^= ZobristPiece[to][x];
-    pawnHash ^= ZobristPawn[to][x];
-    pieceUnits[o] -= PieceUnits[x];
-    reversible = 0;
-  }
   pieces[p] ^= fromBit | toBit;
   occupied[c] ^= fromBit | toBit;
   board[from] = Empty;
   board[to] = p;
-
-  uint8_t ep = NoSquare;
-  if (KindOf(p) == Pawn) {
-    reversible = 0;
-    pawnHash ^= ZobristPawn[from][p] ^ ZobristPawn[to][p];
-    if ((from ^ to) == 16) ep = uint8_t((from + to) >> 1);  // the double step
-  } else if (KindOf(p) == King) {
-    kingSquare[c] = Square(to);
+  if (x) {
+    pieces[x] ^= toBit;
+    occupied[o] ^= toBit;
+    hash ^= ZobristPiece[to][x];
+    pawnHash ^= ZobristPawn[to][x];
+    material[o] -= PieceValue[x];
+    pieceCount[x]--;
+    pieceUnits[o] -= PieceUnits[x];
   }
-  fifty = reversible;
-  epSquare = ep;
-  castling &= CastlingMask[from] & CastlingMask[to];
+  if (KindOf(p) == King) kingSquare[c] = Square(to);
   ply++;
   side = o;
-  hash = h;
 #ifdef FENDO_CHECK_POSITION
   CheckMove(false, c);
 #endif
@@ -224,15 +231,18 @@ inline void Position::UnmakeMove() {
     UnmakeSpecialMove(u);
     return;
   }
+  // The record holds the fields as they were, and it is the top again, with
+  // the check facts of the position it returns to.
+  hash = u.hash;
+  pawnHash = u.pawnHash;
+  fifty = u.fifty;
+  castling = u.castling;
+  epSquare = u.epSquare;
+  ply--;
   const Move m = u.move;
   const Square from = FromSquare(m), to = ToSquare(m);
   const Piece p = MovingPiece(m), x = CapturedPiece(m);
   const Color c = ColorOf(p), o = c ^ 1;
-
-  epSquare = u.epSquare;
-  castling = u.castling;
-  fifty = u.fifty;
-  ply--;
   side = c;
   const Bitboard fromBit = SquareBit[from], toBit = SquareBit[to];
   pieces[p] ^= fromBit | toBit;
@@ -240,17 +250,13 @@ inline void Position::UnmakeMove() {
   board[from] = p;
   board[to] = x;
   if (x) {
-    material[o] += PieceValue[x];
-    pieceCount[x]++;
     pieces[x] ^= toBit;
     occupied[o] ^= toBit;
+    material[o] += PieceValue[x];
+    pieceCount[x]++;
     pieceUnits[o] += PieceUnits[x];
   }
   if (KindOf(p) == King) kingSquare[c] = from;
-  // The record holds the keys as they were, and it is the top again, with the
-  // check facts of the position it returns to.
-  hash = u.hash;
-  pawnHash = u.pawnHash;
 #ifdef FENDO_CHECK_POSITION
   CheckUnmake();
 #endif

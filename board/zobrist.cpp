@@ -1,7 +1,7 @@
 #include "board/zobrist.h"
 
-uint64_t ZobristPiece[64][14];
-uint32_t ZobristPawn[64][14];
+uint64_t ZobristPiece[64][16];
+uint32_t ZobristPawn[64][16];
 uint64_t ZobristSide;
 uint32_t RandState = 42;
 

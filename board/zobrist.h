@@ -4,8 +4,10 @@
 
 #include "board/types.h"
 
-extern uint64_t ZobristPiece[64][14];
-extern uint32_t ZobristPawn[64][14];
+// Sixteen codes per square, so that finding a key takes a shift; codes 14 and
+// 15 never occur and keep key 0.
+extern uint64_t ZobristPiece[64][16];
+extern uint32_t ZobristPawn[64][16];
 extern uint64_t ZobristSide;
 extern const uint8_t CastlingMask[64];
 
