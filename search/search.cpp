@@ -67,10 +67,23 @@ bool IsRepetition(const Position& pos) {
   if (pawnKey != keys.pawnHash) PawnHashPrefetch(pawnKey);
 }
 
+// A child's hash entry as its parent indexed it when asking for it, handed
+// over so that the child need not index the table again. The parent sets it
+// just before each call, the child takes it back to null on entry, so
+// between calls every hint is null.
+struct EntryHint {
+  uint64_t key;
+  HashEntry* entry;
+};
+EntryHint hints[MaxPly + 1];
+
 // Both of the child's entries: it probes the hash table first.
-[[gnu::always_inline]] inline void PrefetchChild(const ParentKeys& keys, Move m) {
-  TTPrefetch(ChildKey(keys, m));
+[[gnu::always_inline]] inline EntryHint PrefetchChild(const ParentKeys& keys, Move m) {
+  const uint64_t key = ChildKey(keys, m);
+  HashEntry& e = TTEntry(key);
+  TTPrefetch(e);
   PrefetchPawnEntry(keys, m);
+  return {key, &e};
 }
 
 // QSearch after its housekeeping.
@@ -81,6 +94,8 @@ int QuiescenceBody(int alpha, int beta, int ply, int qply);
 int AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull) {
   Position& pos = searchPos;
   // 1. Node facts
+  const EntryHint hint = hints[ply];
+  hints[ply].entry = nullptr;
   const bool isPV = beta - alpha > 1;
   const bool inCheck = pos.InCheck();
   const int units = pos.pieceUnits[pos.side];
@@ -99,8 +114,9 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull) {
   const ParentKeys keys(pos);
   // The null move's child probes the table too, when it searches deep enough.
   if (!inCheck && !isPV && depth > 4 && !afterNull && units >= 5) TTPrefetch(NullMoveKey(keys));
+  HashEntry& slot = hint.entry && hint.key == key ? *hint.entry : TTEntry(key);
   Move hashMove = NoMove;
-  if (const HashEntry* e = TTProbe(key)) {
+  if (const HashEntry* e = TTProbeAt(slot, key)) {
     hashMove = e->move;
     // Most often the first move searched; its child's entry comes in meanwhile.
     if (hashMove && depth > 0) TTPrefetch(ChildKey(keys, hashMove));
@@ -147,10 +163,12 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull) {
   int best = alpha, bound = BoundUpper, legal = 0;
   Move bestMove = NoMove;
   int picked = -1;  // the place whose move PickNext brought already
+  EntryHint ahead{};  // the child's entry of the move picked ahead
   for (int i = 0; i < list.count; ++i) {
+    EntryHint child = ahead;
     if (picked != i) {
       PickNext(list, i);
-      PrefetchChild(keys, list.entries[i].move);
+      child = PrefetchChild(keys, list.entries[i].move);
     }
     const Move m = list.entries[i].move;
     // The next move is picked ahead, so that its child's entries come in while
@@ -159,7 +177,7 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull) {
     if (i + 1 < list.count) {
       PickNext(list, i + 1);
       picked = i + 1;
-      PrefetchChild(keys, list.entries[i + 1].move);
+      ahead = PrefetchChild(keys, list.entries[i + 1].move);
     }
     if (!pos.MakeMove(m)) continue;
     ++legal;
@@ -169,11 +187,15 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull) {
     if (!isPV && !inCheck && !IsCaptureOrPromotion(m) && depth > 4 && legal >= 4) --newDepth;
 
     int s;
+    hints[ply + 1] = child;
     if (legal == 1) {
       s = -AlphaBeta(-beta, -best, newDepth, ply + 1, false);
     } else {
       s = -AlphaBeta(-best - 1, -best, newDepth, ply + 1, false);
-      if (s > best && s < beta) s = -AlphaBeta(-beta, -best, newDepth, ply + 1, false);
+      if (s > best && s < beta) {
+        hints[ply + 1] = child;
+        s = -AlphaBeta(-beta, -best, newDepth, ply + 1, false);
+      }
     }
     pos.UnmakeMove();
     if (stopFlag) return best;
@@ -202,7 +224,7 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull) {
     result = best;
 
   // 11. Store
-  TTStore(key, bestMove, depth, result, bound, ply);
+  TTStoreAt(slot, key, bestMove, depth, result, bound, ply);
   return result;
 }
 

@@ -35,8 +35,7 @@ void ClearHash() {
   for (int64_t i = 0; i < transTableEntries; ++i) TransTable[i].lock = 0;
 }
 
-void TTStore(uint64_t key, Move move, int depth, int score, int bound, int ply) {
-  HashEntry& e = TTEntry(key);
+void TTStoreAt(HashEntry& e, uint64_t key, Move move, int depth, int score, int bound, int ply) {
   const int8_t d = int8_t(uint8_t(depth));
   if (e.age == hashAge && e.depth > d) return;
   e.age = hashAge;

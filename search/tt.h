@@ -41,11 +41,12 @@ inline HashEntry& TTEntry(uint64_t key) { return TransTable[transTableDivisor.Re
 // a 20-byte entry can straddle two cache lines. Forced inline: GCC drops the
 // calls of a prefetch-only function left out of line, which it takes for one
 // without effects.
-[[gnu::always_inline]] inline void TTPrefetch(uint64_t key) {
-  const char* e = reinterpret_cast<const char*>(&TTEntry(key));
+[[gnu::always_inline]] inline void TTPrefetch(const HashEntry& entry) {
+  const char* e = reinterpret_cast<const char*>(&entry);
   __builtin_prefetch(e);
   __builtin_prefetch(e + sizeof(HashEntry) - 1);
 }
+[[gnu::always_inline]] inline void TTPrefetch(uint64_t key) { TTPrefetch(TTEntry(key)); }
 
 // The same for a pawn key's entry in the pawn table, all the lines it spans.
 [[gnu::always_inline]] inline void PawnHashPrefetch(uint32_t key) {
@@ -57,11 +58,14 @@ inline HashEntry& TTEntry(uint64_t key) { return TransTable[transTableDivisor.Re
 }
 
 // Null unless the entry at the key's index carries the key's low 32 bits.
-inline const HashEntry* TTProbe(uint64_t key) {
-  const HashEntry& e = TTEntry(key);
-  return e.lock == uint32_t(key) ? &e : nullptr;
+inline const HashEntry* TTProbeAt(const HashEntry& e, uint64_t key) { return e.lock == uint32_t(key) ? &e : nullptr; }
+inline const HashEntry* TTProbe(uint64_t key) { return TTProbeAt(TTEntry(key), key); }
+// Stores into e, which must be TTEntry(key): a node that probed its entry
+// stores there without indexing the table again.
+void TTStoreAt(HashEntry& e, uint64_t key, Move move, int depth, int score, int bound, int ply);
+inline void TTStore(uint64_t key, Move move, int depth, int score, int bound, int ply) {
+  TTStoreAt(TTEntry(key), key, move, depth, score, bound, ply);
 }
-void TTStore(uint64_t key, Move move, int depth, int score, int bound, int ply);
 
 // Mate scores travel relative to the node that stores them.
 inline int ScoreToTT(int score, int ply) {
