@@ -1,6 +1,7 @@
 #include "eval/evaluate.h"
 
 #include "eval/pawns.h"
+#include "eval/squares.h"
 
 EvalWeightSet EvalWeights;
 
@@ -118,8 +119,11 @@ struct KnightMoveTable {
 };
 constexpr KnightMoveTable KnightMoves;
 
-// Bits f and f + 1 both set count one neighbouring pair.
-int32_t NeighbourPairs(uint32_t files) { return CountBits(Bitboard(files & (files >> 1))); }
+// Bits f and f + 1 both set count one neighbouring pair; most often there is none.
+int32_t NeighbourPairs(uint32_t files) {
+  const uint32_t pairs = files & (files >> 1);
+  return pairs ? CountBits(Bitboard(pairs)) : 0;
+}
 
 // One side's share of the terms, from that side's point of view.
 struct SideTerms {
@@ -128,20 +132,10 @@ struct SideTerms {
   int32_t pressure = 0;  // what the side's queens take from the enemy king's safety
 };
 
+constexpr Bitboard BitOf(Square s) { return Bitboard(1) << (63 - s); }
+
 // Squares of a side's 7th rank.
 constexpr Bitboard SeventhRank[2] = {0x00FF000000000000ull, 0x000000000000FF00ull};
-
-// Calls f with each square of b, lowest bit first. fendo32 walks the two
-// 32-bit halves, which spares it PopLowest's 64-bit arithmetic.
-template <typename F>
-inline void ForEachSquare(Bitboard b, F&& f) {
-#if UINTPTR_MAX > 0xFFFFFFFFu
-  while (b) f(PopLowest(b));
-#else
-  for (uint32_t low = uint32_t(b); low; low &= low - 1) f(Square(63 - __builtin_ctz(low)));
-  for (uint32_t high = uint32_t(b >> 32); high; high &= high - 1) f(Square(31 - __builtin_ctz(high)));
-#endif
-}
 
 // The terms that need nothing from the pawn entry: they run while it is
 // fetched. Each enemy queen costs the king safety by its nearness.
@@ -154,18 +148,21 @@ void PieceTerms(const Position& pos, Bitboard occupancy, SideTerms& t) {
     t.psq += KnightPsq[RelativeSquare(Us, s)];
     t.mobility += KnightMobility * KnightMoves.count[s];
   });
-  ForEachSquare(pos.pieces[Bishop | Us], [&](Square s) {
+  const Bitboard bishops = pos.pieces[Bishop | Us];
+  ForEachSquare(bishops, [&](Square s) {
     t.psq += BishopPsq[RelativeSquare(Us, s)];
     t.mobility += BishopMobility * BishopAttackCount(s, occupancy);
-    const Square r = RelativeSquare(Us, s);
-    const Piece theirPawn = Pawn | Them;
-    if ((r == A7 && pos.board[RelativeSquare(Us, B6)] == theirPawn) ||
-        (r == H7 && pos.board[RelativeSquare(Us, G6)] == theirPawn)) {
-      // White's trapped bishop is booked under mobility, Black's under
-      // placement: the two agree only while those weights are equal.
-      (Us == White ? t.mobility : t.psq) -= TrappedBishopPenalty;
-    }
   });
+  if (bishops & (BitOf(RelativeSquare(Us, A7)) | BitOf(RelativeSquare(Us, H7)))) {
+    const Piece theirPawn = Pawn | Them;
+    // White's trapped bishop is booked under mobility, Black's under
+    // placement: the two agree only while those weights are equal.
+    int32_t& booked = Us == White ? t.mobility : t.psq;
+    if ((bishops & BitOf(RelativeSquare(Us, A7))) && pos.board[RelativeSquare(Us, B6)] == theirPawn)
+      booked -= TrappedBishopPenalty;
+    if ((bishops & BitOf(RelativeSquare(Us, H7))) && pos.board[RelativeSquare(Us, G6)] == theirPawn)
+      booked -= TrappedBishopPenalty;
+  }
   ForEachSquare(pos.pieces[Queen | Us], [&](Square s) { t.pressure += Distance[s][theirKing] - 7; });
 
   // Rooks and queens on the 7th while the enemy king is held on its back two ranks.
@@ -254,10 +251,11 @@ int Evaluate(const Position& pos, int alpha, int beta) {
   if (DeadDrawn(pos)) return 0;
 
   // 2. Lazy cut on the bare material balance
+  // Material stays far inside 32 bits, so neither margin can overflow.
   const int32_t material = MaterialGroup(pos);
-  const int64_t balance = pos.side == White ? material : -material;
-  if (balance > int64_t(beta) + LazyMargin) return beta;
-  if (balance < int64_t(alpha) - LazyMargin) return alpha;
+  const int32_t balance = pos.side == White ? material : -material;
+  if (balance - LazyMargin > beta) return beta;
+  if (balance + LazyMargin < alpha) return alpha;
 
   // 3. Terms
   PawnHashEntry& slot = PawnHashSlot(pos.pawnHash);

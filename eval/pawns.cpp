@@ -1,5 +1,7 @@
 #include "eval/pawns.h"
 
+#include "eval/squares.h"
+
 PawnHashEntry* PawnHashTable = nullptr;
 int64_t pawnHashEntries = 0;
 Divisor<uint32_t> pawnHashDivisor;
@@ -58,7 +60,7 @@ constexpr int32_t ShelterEnemy[8] = {0, 0, 0, 0, -4, -8, 0, -16};
 // Rows as side c sees them, so "rearmost" is the largest for both colours and
 // a file without pawns of the side reads 0.
 template <Color Us>
-int32_t ViewedRear(const int8_t* rear, int fileIndex) {
+int32_t ViewedRear(const uint8_t* rear, int fileIndex) {
   return RelativeRow(Us, rear[fileIndex]);
 }
 
@@ -68,16 +70,15 @@ template <Color Us>
 int32_t ScanPawns(const Position& pos, PawnHashEntry& entry) {
   constexpr Color Them = Us ^ 1;
   const Bitboard theirPawns = pos.pieces[Pawn | Them];
-  int8_t* const rear = entry.rearmost[Us];
+  uint8_t* const rear = entry.rearmost[Us];
   int32_t score = 0;
-  for (Bitboard b = pos.pieces[Pawn | Us]; b;) {
-    const Square s = PopLowest(b);
+  ForEachSquare(pos.pieces[Pawn | Us], [&](Square s) {
     entry.pawnAttacks[Us] |= PawnAttacks[s][Us];
     score += PawnPsq[RelativeSquare(Us, s)];
-    int8_t& r = rear[FileOf(s) + 1];
-    if (RelativeRow(Us, RowOf(s)) > RelativeRow(Us, r)) r = int8_t(RowOf(s));
+    uint8_t& r = rear[FileOf(s) + 1];
+    if (RelativeRow(Us, RowOf(s)) > RelativeRow(Us, r)) r = uint8_t(RowOf(s));
     if (!(FrontSpan.of[Us][s] & theirPawns)) entry.passed |= SquareBit[s];
-  }
+  });
   return score;
 }
 
@@ -85,34 +86,54 @@ int32_t ScanPawns(const Position& pos, PawnHashEntry& entry) {
 // the side are known; returns the (negative) structure score of that side.
 template <Color Us>
 int32_t StructurePenalties(const Position& pos, const PawnHashEntry& entry) {
-  const int8_t* const rear = entry.rearmost[Us];
+  const uint8_t* const rear = entry.rearmost[Us];
   int32_t score = 0;
-  for (Bitboard b = pos.pieces[Pawn | Us]; b;) {
-    const Square s = PopLowest(b);
+  ForEachSquare(pos.pieces[Pawn | Us], [&](Square s) {
     const int i = FileOf(s) + 1, r = RelativeRow(Us, RowOf(s));
     if (r != ViewedRear<Us>(rear, i)) score -= DoubledPenalty;
     if (ViewedRear<Us>(rear, i - 1) == 0 && ViewedRear<Us>(rear, i + 1) == 0)
       score -= IsolatedPenalty;
     else if (ViewedRear<Us>(rear, i - 1) < r && ViewedRear<Us>(rear, i + 1) < r)
       score -= BackwardPenalty;
-  }
+  });
   return score;
 }
 
-// The king's shelter per file, as the king's side sees the rearmost rows of
-// both sides; the evaluation adds the king's own square.
-template <Color Us>
-void ShelterFiles(PawnHashEntry& entry) {
-  constexpr Color Them = Us ^ 1;
-  int32_t file[10];
-  uint32_t pawnFiles = 0;
-  for (int i = 0; i < 10; ++i) {
-    const int32_t own = ViewedRear<Us>(entry.rearmost[Us], i);
-    file[i] = ShelterOwn[own] + ShelterEnemy[ViewedRear<Us>(entry.rearmost[Them], i)];
-    if (i >= 1 && i <= 8 && own != 0) pawnFiles |= 1u << (i - 1);
+// One file's shelter for each side, by the rearmost rows of both sides as
+// stored (White's row, then Black's).
+struct ShelterTable {
+  int32_t of[2][8][8];
+};
+
+constexpr ShelterTable MakeShelterTable() {
+  ShelterTable t{};
+  for (int w = 0; w < 8; ++w) {
+    for (int k = 0; k < 8; ++k) {
+      t.of[White][w][k] = ShelterOwn[RelativeRow(White, w)] + ShelterEnemy[RelativeRow(White, k)];
+      t.of[Black][w][k] = ShelterOwn[RelativeRow(Black, k)] + ShelterEnemy[RelativeRow(Black, w)];
+    }
   }
-  for (int f = 0; f < 8; ++f) entry.shelter[Us][f] = int8_t(file[f] + file[f + 1] + file[f + 2]);
-  entry.pawnFiles[Us] = uint8_t(pawnFiles);
+  return t;
+}
+
+constexpr ShelterTable FileShelter = MakeShelterTable();
+
+// Both kings' shelter over each file and its neighbours, and the files that
+// hold pawns, once the rearmost rows are known.
+void ShelterFiles(PawnHashEntry& entry) {
+  int32_t file[2][10];
+  uint32_t files[2] = {0, 0};
+  for (int i = 0; i < 10; ++i) {
+    const int w = entry.rearmost[White][i], k = entry.rearmost[Black][i];
+    file[White][i] = FileShelter.of[White][w][k];
+    file[Black][i] = FileShelter.of[Black][w][k];
+    files[White] |= uint32_t(w != 0) << i;
+    files[Black] |= uint32_t(k != 7) << i;
+  }
+  for (Color c = White; c <= Black; ++c) {
+    for (int f = 0; f < 8; ++f) entry.shelter[c][f] = int8_t(file[c][f] + file[c][f + 1] + file[c][f + 2]);
+    entry.pawnFiles[c] = uint8_t(files[c] >> 1);
+  }
 }
 
 }  // namespace
@@ -130,8 +151,7 @@ void EvaluatePawns(const Position& pos, PawnHashEntry& entry) {
   int32_t score = ScanPawns<White>(pos, entry) - ScanPawns<Black>(pos, entry);
   score += StructurePenalties<White>(pos, entry) - StructurePenalties<Black>(pos, entry);
   entry.score = score;
-  ShelterFiles<White>(entry);
-  ShelterFiles<Black>(entry);
+  ShelterFiles(entry);
 }
 
 void ReleasePawnHash() { ReleaseTable(PawnHashTable, sparePawnEntry); }

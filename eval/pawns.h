@@ -25,7 +25,7 @@ struct PawnHashEntry {
   // Per file, element file + 1; elements 0 and 9 stand for the files beyond
   // the edges. White: largest row of a white pawn, 0 for none. Black: smallest
   // row of a black pawn, 7 for none.
-  int8_t rearmost[2][10];
+  uint8_t rearmost[2][10];
   // The hash sizing counts entries of the size the entry always had.
   uint8_t unused[sizeof(void*) == 8 ? 50 : 42];
 };
