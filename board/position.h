@@ -3,6 +3,9 @@
 // counters, two incremental hash keys, material sums and the undo stack, which
 // is also the game history for repetition tests. Copyable by value.
 
+#include <cstddef>
+#include <cstring>
+
 #include "board/bitboard.h"
 #include "board/zobrist.h"
 
@@ -11,8 +14,8 @@
 // that pushing a record keeps them for the unmake and popping brings them back
 // without a copy either way.
 struct UndoRecord {
+  // The fields from hash to epSquare lie as in Position, copied as one block.
   uint64_t hash;
-  Move move;  // 0 for a null move
   uint32_t pawnHash;
   int32_t fifty;
   uint8_t castling;
@@ -25,6 +28,7 @@ struct UndoRecord {
   // with the stack full, so that one test sends every doubtful move to the
   // long way. They spare MakeMove most attack tests.
   mutable int8_t checkState;
+  Move move;  // 0 for a null move
   mutable Bitboard lineSquares;
 };
 
@@ -43,12 +47,13 @@ struct Position {
   Bitboard pieces[14];
   Bitboard occupied[2];
   Piece board[64];
-  uint8_t castling;
   int32_t pieceCount[14];
-  uint8_t epSquare;
-  int32_t fifty;
+  // What an undo record keeps, in the record's layout: from hash to epSquare.
   uint64_t hash;
   uint32_t pawnHash;
+  int32_t fifty;
+  uint8_t castling;
+  uint8_t epSquare;
   Square kingSquare[2];
   int32_t material[2];
   int32_t pieceUnits[2];
@@ -108,6 +113,10 @@ struct Position {
   void DropOldest(int count);
   void RecountMaterial();
 
+  // hash, pawnHash, fifty, castling and epSquare to and from a record
+  static constexpr size_t KeptBytes = offsetof(UndoRecord, epSquare) + 1;
+  void SaveKept(UndoRecord& u) const { std::memcpy(&u.hash, &hash, KeptBytes); }
+  void RestoreKept(const UndoRecord& u) { std::memcpy(&hash, &u.hash, KeptBytes); }
   void ForgetChecks() {
     undo[undoCount].checkState = CheckUnknown;
     undo[undoCount].lineSquares = AllSquares;
@@ -132,6 +141,13 @@ struct Position {
   }
 };
 
+static_assert(offsetof(Position, epSquare) - offsetof(Position, hash) ==
+                  offsetof(UndoRecord, epSquare) - offsetof(UndoRecord, hash) &&
+              offsetof(Position, pawnHash) - offsetof(Position, hash) == offsetof(UndoRecord, pawnHash) &&
+              offsetof(Position, fifty) - offsetof(Position, hash) == offsetof(UndoRecord, fifty) &&
+              offsetof(Position, castling) - offsetof(Position, hash) == offsetof(UndoRecord, castling),
+              "the kept fields lie alike in Position and UndoRecord");
+
 // Castling is the king's two-square step from its own starting square (e1 is
 // square 60, e8 square 4).
 constexpr bool IsCastlingMove(Square from, Square to, Piece p) {
@@ -150,12 +166,8 @@ inline bool Position::RejectMove([[maybe_unused]] Move m) {
 // The record keeps the check facts it holds already; the new top starts without.
 inline UndoRecord& Position::PushUndo(Move m) {
   UndoRecord& u = undo[undoCount++];
-  u.castling = castling;
-  u.epSquare = epSquare;
-  u.fifty = fifty;
-  u.hash = hash;
+  SaveKept(u);
   u.move = m;
-  u.pawnHash = pawnHash;
   u.special = 0;
   ForgetChecks();
   return u;
@@ -187,17 +199,13 @@ __attribute__((always_inline)) inline void Position::MakeOrdinaryMove(Move m) {
   const bool pawn = KindOf(p) == Pawn;
 
   UndoRecord& u = undo[undoCount];
+  SaveKept(u);
   u.move = m;
   u.special = 0;
-  u.castling = castling;
   castling &= CastlingMask[from] & CastlingMask[to];
-  u.epSquare = epSquare;
   epSquare = pawn && (from ^ to) == 16 ? uint8_t((from + to) >> 1) : NoSquare;  // a double step leaves its middle
-  u.fifty = fifty;
   fifty = pawn || x ? 0 : fifty + 1;
-  u.hash = hash;
   hash ^= ZobristSide ^ ZobristPiece[from][p] ^ ZobristPiece[to][p];
-  u.pawnHash = pawnHash;
   if (pawn) pawnHash ^= ZobristPawn[from][p] ^ ZobristPawn[to][p];
   ++undoCount;
   ForgetChecks();
@@ -233,11 +241,7 @@ inline void Position::UnmakeMove() {
   }
   // The record holds the fields as they were, and it is the top again, with
   // the check facts of the position it returns to.
-  hash = u.hash;
-  pawnHash = u.pawnHash;
-  fifty = u.fifty;
-  castling = u.castling;
-  epSquare = u.epSquare;
+  RestoreKept(u);
   ply--;
   const Move m = u.move;
   const Square from = FromSquare(m), to = ToSquare(m);
