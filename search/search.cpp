@@ -39,7 +39,9 @@ inline bool Housekeeping(int ply) {
   pv[ply].length = 0;
   ++nodes;
   if (strengthLimited) Throttle();
-  if (!bestLine.empty() && (EngineState == StateThinking || EngineState == StateEpd)) {
+  // Without a limit set or a stop asked for there is nothing to look at.
+  if ((Limits.hardMs != 0 || Limits.nodeLimit != 0 || stopWhenPlayable) && !bestLine.empty() &&
+      (EngineState == StateThinking || EngineState == StateEpd)) {
     if ((Limits.hardMs != 0 && ElapsedMs() >= Limits.hardMs) || (Limits.nodeLimit != 0 && nodes >= Limits.nodeLimit) ||
         stopWhenPlayable)
       stopFlag = StopAndPlay;
@@ -173,8 +175,9 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull) {
     const Move m = list.entries[i].move;
     // The next move is picked ahead, so that its child's entries come in while
     // this child is searched: the pick reads only this list, which no child
-    // touches, and leaves it as it would have left it one step later.
-    if (i + 1 < list.count) {
+    // touches, and leaves it as it would have left it one step later. Not
+    // behind the hash move, which nearly always cuts off.
+    if (i + 1 < list.count && m != hashMove) {
       PickNext(list, i + 1);
       picked = i + 1;
       ahead = PrefetchChild(keys, list.entries[i + 1].move);
