@@ -16,11 +16,6 @@
 #define CHECK_POSITION(pos) ((void)0)
 #endif
 
-namespace {
-constexpr Square A8 = 0, C8 = 2, D8 = 3, F8 = 5, G8 = 6, H8 = 7;
-constexpr Square A1 = 56, C1 = 58, D1 = 59, F1 = 61, G1 = 62, H1 = 63;
-}  // namespace
-
 void Position::Clear() {
   std::memset(pieces, 0, sizeof pieces);
   std::memset(occupied, 0, sizeof occupied);
@@ -141,34 +136,38 @@ bool Position::MakeSpecialMove(Move m) {
   const bool castles = !x && IsCastlingMove(from, to, p);
   MakeRoom();
   PushUndo(m).special = 1;
-  if (x) {
-    material[o] -= PieceValue[x];
-    pieceCount[x]--;
-  }
-
-  fifty = (KindOf(p) == Pawn || x) ? 0 : fifty + 1;
-  Take(from);
-  if (enPassant)
-    Take(c == White ? to + 8 : to - 8);
-  else if (x)
-    Take(to);
   if (castles) {
-    if (to == G1) { Take(H1); Put(F1, WhiteRook); castling |= CastledWK; }
-    else if (to == C1) { Take(A1); Put(D1, WhiteRook); castling |= CastledWQ; }
-    else if (to == G8) { Take(H8); Put(F8, BlackRook); castling |= CastledBK; }
-    else { Take(A8); Put(D8, BlackRook); castling |= CastledBQ; }
-  }
-  if (q) {
-    Put(to, q);
-    material[c] += PieceValue[q] - PieceValue[p];
-    pieceCount[q]++;
-    pieceCount[p]--;
+    // Only the king's and the rook's squares change; no count, sum or pawn key.
+    const Square rookFrom = to > from ? from + 3 : from - 4, rookTo = to > from ? from + 1 : from - 1;
+    const Piece rook = Rook | c;
+    fifty++;
+    epSquare = NoSquare;
+    hash ^= ZobristPiece[from][p] ^ ZobristPiece[to][p] ^ ZobristPiece[rookFrom][rook] ^ ZobristPiece[rookTo][rook];
+    ShiftCastlingPieces(from, to, c, true);
+    castling |= c == White ? (to > from ? CastledWK : CastledWQ) : (to > from ? CastledBK : CastledBQ);
   } else {
-    Put(to, p);
+    if (x) {
+      material[o] -= PieceValue[x];
+      pieceCount[x]--;
+    }
+    fifty = (KindOf(p) == Pawn || x) ? 0 : fifty + 1;
+    Take(from);
+    if (enPassant)
+      Take(c == White ? to + 8 : to - 8);
+    else if (x)
+      Take(to);
+    if (q) {
+      Put(to, q);
+      material[c] += PieceValue[q] - PieceValue[p];
+      pieceCount[q]++;
+      pieceCount[p]--;
+    } else {
+      Put(to, p);
+    }
+    if (KindOf(p) == King) kingSquare[c] = to;
+    epSquare = (KindOf(p) == Pawn && to - from == (c == White ? -16 : 16)) ? uint8_t(c == White ? from - 8 : from + 8)
+                                                                          : NoSquare;
   }
-  if (KindOf(p) == King) kingSquare[c] = to;
-  epSquare = (KindOf(p) == Pawn && to - from == (c == White ? -16 : 16)) ? uint8_t(c == White ? from - 8 : from + 8)
-                                                                        : NoSquare;
 
   castling &= CastlingMask[from] & CastlingMask[to];
   ply++;
@@ -186,6 +185,24 @@ bool Position::MakeSpecialMove(Move m) {
   return true;
 }
 
+// The king's and the rook's squares of castling, forth (made) or back: the
+// bitboards toggle, the board and kingSquare are set anew. The rook comes from
+// its corner to the square the king crosses.
+void Position::ShiftCastlingPieces(Square from, Square to, Color c, bool forth) {
+  const Square rookFrom = to > from ? from + 3 : from - 4, rookTo = to > from ? from + 1 : from - 1;
+  const Piece king = King | c, rook = Rook | c;
+  const Bitboard kingBits = SquareBit[from] | SquareBit[to], rookBits = SquareBit[rookFrom] | SquareBit[rookTo];
+  pieces[king] ^= kingBits;
+  pieces[rook] ^= rookBits;
+  occupied[c] ^= kingBits | rookBits;
+  const Piece none = Empty;
+  board[from] = forth ? none : king;
+  board[to] = forth ? king : none;
+  board[rookFrom] = forth ? none : rook;
+  board[rookTo] = forth ? rook : none;
+  kingSquare[c] = forth ? to : from;
+}
+
 // The record is popped already; epSquare comes back first, since it tells en
 // passant.
 void Position::UnmakeSpecialMove(const UndoRecord& u) {
@@ -194,11 +211,16 @@ void Position::UnmakeSpecialMove(const UndoRecord& u) {
   const Piece p = MovingPiece(m), x = CapturedPiece(m), q = PromotionPiece(m);
   const Color c = ColorOf(p), o = c ^ 1;
 
-  epSquare = u.epSquare;
-  castling = u.castling;
-  fifty = u.fifty;
+  RestoreKept(u);
   ply--;
   side = c;
+  if (!x && IsCastlingMove(from, to, p)) {
+    ShiftCastlingPieces(from, to, c, false);
+#ifdef FENDO_CHECK_POSITION
+    CheckUnmake();
+#endif
+    return;
+  }
 
   if (x) {
     material[o] += PieceValue[x];
@@ -216,12 +238,6 @@ void Position::UnmakeSpecialMove(const UndoRecord& u) {
     Put(c == White ? to + 8 : to - 8, x);
   else if (x)
     Put(to, x);
-  if (!x && IsCastlingMove(from, to, p)) {
-    if (to == G1) { Take(F1); Put(H1, WhiteRook); }
-    else if (to == C1) { Take(D1); Put(A1, WhiteRook); }
-    else if (to == G8) { Take(F8); Put(H8, BlackRook); }
-    else { Take(D8); Put(A8, BlackRook); }
-  }
   if (KindOf(p) == King) kingSquare[c] = from;
   // The record holds the keys as they were.
   hash = u.hash;

@@ -100,6 +100,7 @@ struct Position {
   void FindChecks(const UndoRecord& top) const;
   bool MakeSpecialMove(Move m);  // any move, the long way; decides by IsAttacked after the move
   void UnmakeSpecialMove(const UndoRecord& u);  // all of UnmakeMove once the record is popped
+  void ShiftCastlingPieces(Square from, Square to, Color c, bool forth);
   inline void MakeOrdinaryMove(Move m);
   bool MakeTestedMove(Move m);  // an ordinary move whose legality takes a test
   bool AttackedAfter(Move m) const;
@@ -180,7 +181,7 @@ inline UndoRecord& Position::PushUndo(Move m) {
 // enemy slider, so that the move cannot uncover the king. Everything else is
 // out of line, after which nothing here is needed any more.
 __attribute__((always_inline)) inline bool Position::MakeMove(Move m) {
-  const Square from = FromSquare(m), to = ToSquare(m);
+  const uint32_t from = FromSquare(m), to = ToSquare(m);
   const Piece p = MovingPiece(m);
   if (PromotionPiece(m) || to == epSquare || (KindOf(p) == King && (to - from == 2 || from - to == 2)))
     return MakeSpecialMove(m);
@@ -244,7 +245,7 @@ inline void Position::UnmakeMove() {
   RestoreKept(u);
   ply--;
   const Move m = u.move;
-  const Square from = FromSquare(m), to = ToSquare(m);
+  const uint32_t from = FromSquare(m), to = ToSquare(m);
   const Piece p = MovingPiece(m), x = CapturedPiece(m);
   const Color c = ColorOf(p), o = c ^ 1;
   side = c;
@@ -260,7 +261,7 @@ inline void Position::UnmakeMove() {
     pieceCount[x]++;
     pieceUnits[o] += PieceUnits[x];
   }
-  if (KindOf(p) == King) kingSquare[c] = from;
+  if (KindOf(p) == King) kingSquare[c] = Square(from);
 #ifdef FENDO_CHECK_POSITION
   CheckUnmake();
 #endif
