@@ -5,6 +5,18 @@ namespace {
 constexpr Square E1 = 60, E8 = 4;
 constexpr Bitboard Rank2 = 0x000000000000FF00ull, Rank7 = 0x00FF000000000000ull;
 
+// Calls visit for each square of b in PopLowest order; fendo32 walks the two
+// halves in 32-bit words, the low half first.
+template <typename Visit>
+[[gnu::always_inline]] inline void ForEachSquare(Bitboard b, Visit visit) {
+#if UINTPTR_MAX > 0xFFFFFFFFu
+  while (b) visit(PopLowest(b));
+#else
+  for (uint32_t low = uint32_t(b); low; low &= low - 1) visit(63 - __builtin_ctz(low));
+  for (uint32_t high = uint32_t(b >> 32); high; high &= high - 1) visit(31 - __builtin_ctz(high));
+#endif
+}
+
 // Appends to a list with the count in a register; the surplus beyond MaxMoves
 // is dropped, as MoveList::Add does.
 struct Writer {
@@ -21,10 +33,7 @@ struct Writer {
   // One move from `from` to each square of targets, in the emission order.
   [[gnu::always_inline]] void AddTargets(const Position& pos, Square from, Piece p, Bitboard targets) {
     const Move base = MakeMoveWord(from, 0, p);
-    while (targets) {
-      const Square t = PopLowest(targets);
-      Add(base | Move(t) << 6 | Move(pos.board[t]) << 16);
-    }
+    ForEachSquare(targets, [&](Square t) { Add(base | Move(t) << 6 | Move(pos.board[t]) << 16); });
   }
 };
 
@@ -54,14 +63,13 @@ template <bool OnlyPromotionPushes>
   const int forward = c == White ? -8 : 8;
   const Bitboard empty = ~pos.Occupancy();
   const Bitboard victims = pos.occupied[c ^ 1] & captureTargets;
-  Bitboard pawns = pos.pieces[pawn];
+  const Bitboard pawns = pos.pieces[pawn];
   // The pawns whose step, and whose double step, is to be emitted.
   const Bitboard stepped = Forward(pawns, c) & empty;
   const Bitboard steps = Backward(stepped & pushTargets, c);
   const Bitboard doubles = Backward(Backward(Forward(stepped & Forward(startRow, c), c) & empty & pushTargets, c), c);
-  while (pawns) {
-    const Bitboard bit = pawns & (0 - pawns);
-    const Square from = PopLowest(pawns);
+  ForEachSquare(pawns, [&](Square from) __attribute__((always_inline)) {
+    const Bitboard bit = SquareBit[from];
     const Square to = from + forward;
     if (bit & promotionRow) {
       if (steps & bit) AddPromotions(out, from, to, pawn, 0);
@@ -69,17 +77,13 @@ template <bool OnlyPromotionPushes>
       if (steps & bit) out.Add(MakeMoveWord(from, to, pawn));
       if (doubles & bit) out.Add(MakeMoveWord(from, to + forward, pawn));
     }
-    Bitboard captures = PawnAttacks[from][c] & victims;
-    if (!captures) continue;
-    if (bit & promotionRow) {
-      while (captures) {
-        const Square t = PopLowest(captures);
-        AddPromotions(out, from, t, pawn, pos.board[t]);
-      }
-    } else {
+    const Bitboard captures = PawnAttacks[from][c] & victims;
+    if (!captures) return;
+    if (bit & promotionRow)
+      ForEachSquare(captures, [&](Square t) { AddPromotions(out, from, t, pawn, pos.board[t]); });
+    else
       out.AddTargets(pos, from, pawn, captures);
-    }
-  }
+  });
 }
 
 [[gnu::always_inline]] inline void EnPassant(const Position& pos, Writer& out) {
@@ -93,22 +97,10 @@ template <bool OnlyPromotionPushes>
 [[gnu::always_inline]] inline void PieceMoves(const Position& pos, Writer& out, Bitboard targets) {
   const Color c = pos.side;
   const Bitboard all = pos.Occupancy();
-  for (Bitboard from = pos.pieces[Knight | c]; from;) {
-    const Square f = PopLowest(from);
-    out.AddTargets(pos, f, Knight | c, KnightAttacks[f] & targets);
-  }
-  for (Bitboard from = pos.pieces[Bishop | c]; from;) {
-    const Square f = PopLowest(from);
-    out.AddTargets(pos, f, Bishop | c, BishopAttacks(f, all) & targets);
-  }
-  for (Bitboard from = pos.pieces[Rook | c]; from;) {
-    const Square f = PopLowest(from);
-    out.AddTargets(pos, f, Rook | c, RookAttacks(f, all) & targets);
-  }
-  for (Bitboard from = pos.pieces[Queen | c]; from;) {
-    const Square f = PopLowest(from);
-    out.AddTargets(pos, f, Queen | c, QueenAttacks(f, all) & targets);
-  }
+  ForEachSquare(pos.pieces[Knight | c], [&](Square f) { out.AddTargets(pos, f, Knight | c, KnightAttacks[f] & targets); });
+  ForEachSquare(pos.pieces[Bishop | c], [&](Square f) { out.AddTargets(pos, f, Bishop | c, BishopAttacks(f, all) & targets); });
+  ForEachSquare(pos.pieces[Rook | c], [&](Square f) { out.AddTargets(pos, f, Rook | c, RookAttacks(f, all) & targets); });
+  ForEachSquare(pos.pieces[Queen | c], [&](Square f) { out.AddTargets(pos, f, Queen | c, QueenAttacks(f, all) & targets); });
 }
 
 // The king's own square is the one InCheck looks at, so its answer (found once
