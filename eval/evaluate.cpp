@@ -186,10 +186,6 @@ void PawnTerms(const Position& pos, const PawnHashEntry& pawns, Bitboard occupan
 
   const Bitboard own = pos.pieces[Pawn | Us];
 
-  // Mobility: free squares ahead and captures, each square once.
-  const Bitboard ahead = Us == White ? own << 8 : own >> 8;
-  t.mobility += CountBits((ahead & ~occupancy) | (pawns.pawnAttacks[Us] & pos.occupied[Them]));
-
   // Passed pawns; with only pawns left, a pawn outside the enemy king's square
   // cannot be caught.
   uint32_t advancedFiles = 0;
@@ -217,6 +213,44 @@ void PawnTerms(const Position& pos, const PawnHashEntry& pawns, Bitboard occupan
   });
 }
 
+// Pawn mobility: free squares ahead and captures, each square once.
+template <Color Us>
+Bitboard PawnMobility(const Position& pos, const PawnHashEntry& pawns, Bitboard occupancy) {
+  const Bitboard own = pos.pieces[Pawn | Us];
+  const Bitboard ahead = Us == White ? own << 8 : own >> 8;
+  return (ahead & ~occupancy) | (pawns.pawnAttacks[Us] & pos.occupied[Us ^ 1]);
+}
+
+// CountBits(a) - CountBits(b) with one sum across the bytes: each byte of
+// the count of a plus 8 (16 in fendo32's folded halves) less that of b stays
+// within its byte.
+inline int32_t CountDifference(Bitboard a, Bitboard b) {
+#if defined(__POPCNT__)
+  return CountBits(a) - CountBits(b);
+#elif UINTPTR_MAX > 0xFFFFFFFFu
+  a = a - ((a >> 1) & 0x5555555555555555ull);
+  b = b - ((b >> 1) & 0x5555555555555555ull);
+  a = (a & 0x3333333333333333ull) + ((a >> 2) & 0x3333333333333333ull);
+  b = (b & 0x3333333333333333ull) + ((b >> 2) & 0x3333333333333333ull);
+  a = (a + (a >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return int32_t(((a + 0x0808080808080808ull - b) * 0x0101010101010101ull) >> 56) - 64;
+#else
+  uint32_t al = uint32_t(a), ah = uint32_t(a >> 32), bl = uint32_t(b), bh = uint32_t(b >> 32);
+  al = al - ((al >> 1) & 0x55555555u);
+  ah = ah - ((ah >> 1) & 0x55555555u);
+  bl = bl - ((bl >> 1) & 0x55555555u);
+  bh = bh - ((bh >> 1) & 0x55555555u);
+  al = (al & 0x33333333u) + ((al >> 2) & 0x33333333u);
+  ah = (ah & 0x33333333u) + ((ah >> 2) & 0x33333333u);
+  bl = (bl & 0x33333333u) + ((bl >> 2) & 0x33333333u);
+  bh = (bh & 0x33333333u) + ((bh >> 2) & 0x33333333u);
+  const uint32_t ab = ((al + (al >> 4)) & 0x0F0F0F0Fu) + ((ah + (ah >> 4)) & 0x0F0F0F0Fu);
+  const uint32_t bb = ((bl + (bl >> 4)) & 0x0F0F0F0Fu) + ((bh + (bh >> 4)) & 0x0F0F0F0Fu);
+  return int32_t(((ab + 0x10101010u - bb) * 0x01010101u) >> 24) - 64;
+#endif
+}
+
 // The pawn slot should be on its way in already.
 inline void ComputeTerms(const Position& pos, int32_t material, PawnHashEntry& slot, EvalTerms& t) {
   const Bitboard occupancy = pos.Occupancy();
@@ -230,7 +264,8 @@ inline void ComputeTerms(const Position& pos, int32_t material, PawnHashEntry& s
   const int32_t whiteSafety = white.safety + black.pressure, blackSafety = black.safety + white.pressure;
   t.material = material;
   t.psq = white.psq - black.psq;
-  t.mobility = white.mobility - black.mobility;
+  t.mobility = white.mobility - black.mobility +
+               CountDifference(PawnMobility<White>(pos, pawns, occupancy), PawnMobility<Black>(pos, pawns, occupancy));
   t.kingSafety[White] = whiteSafety;
   t.kingSafety[Black] = blackSafety;
   t.kingGroup = (pos.pieceUnits[Black] * whiteSafety - pos.pieceUnits[White] * blackSafety) / KingSafetyScale;
