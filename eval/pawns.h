@@ -48,12 +48,13 @@ TableSize AllocatePawnHash(double megabytes, double ceiling);
 void EvaluatePawns(const Position& pos, PawnHashEntry& entry);
 
 // The entry a pawn key indexes.
-inline PawnHashEntry& PawnHashSlot(uint32_t key) {
+[[gnu::always_inline]] inline PawnHashEntry& PawnHashSlot(uint32_t key) {
   return PawnHashTable[pawnHashBeyondKeys ? key : pawnHashDivisor.Remainder(key)];
 }
 
-// Starts fetching the members of an entry the evaluation reads.
-inline void PrefetchPawnEntry(const PawnHashEntry& slot) {
+// Starts fetching the members of an entry the evaluation reads. Always
+// inline: GCC drops the calls of an out-of-line function that only prefetches.
+[[gnu::always_inline]] inline void PrefetchPawnEntry(const PawnHashEntry& slot) {
   const char* const e = reinterpret_cast<const char*>(&slot);
   __builtin_prefetch(e);
   __builtin_prefetch(e + offsetof(PawnHashEntry, rearmost) - 1);

@@ -66,7 +66,7 @@ bool IsRepetition(const Position& pos) {
 // The child evaluates first thing; a new pawn placement has its entry elsewhere.
 [[gnu::always_inline]] inline void PrefetchPawnEntry(const ParentKeys& keys, Move m) {
   const uint32_t pawnKey = ChildPawnKey(keys, m);
-  if (pawnKey != keys.pawnHash) PawnHashPrefetch(pawnKey);
+  if (pawnKey != keys.pawnHash) PrefetchPawnEntry(PawnHashSlot(pawnKey));
 }
 
 // A child's hash entry as its parent indexed it when asking for it, handed

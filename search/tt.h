@@ -48,15 +48,6 @@ inline HashEntry& TTEntry(uint64_t key) { return TransTable[transTableDivisor.Re
 }
 [[gnu::always_inline]] inline void TTPrefetch(uint64_t key) { TTPrefetch(TTEntry(key)); }
 
-// The same for a pawn key's entry in the pawn table, all the lines it spans.
-[[gnu::always_inline]] inline void PawnHashPrefetch(uint32_t key) {
-  const uint32_t index = pawnHashBeyondKeys ? key : pawnHashDivisor.Remainder(key);
-  const char* e = reinterpret_cast<const char*>(&PawnHashTable[index]);
-  __builtin_prefetch(e);
-  __builtin_prefetch(e + 64);
-  __builtin_prefetch(e + sizeof(PawnHashEntry) - 1);
-}
-
 // Null unless the entry at the key's index carries the key's low 32 bits.
 inline const HashEntry* TTProbeAt(const HashEntry& e, uint64_t key) { return e.lock == uint32_t(key) ? &e : nullptr; }
 inline const HashEntry* TTProbe(uint64_t key) { return TTProbeAt(TTEntry(key), key); }
