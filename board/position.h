@@ -115,9 +115,16 @@ struct Position {
   void RecountMaterial();
 
   // hash, pawnHash, fifty, castling and epSquare to and from a record
-  static constexpr size_t KeptBytes = offsetof(UndoRecord, epSquare) + 1;
-  void SaveKept(UndoRecord& u) const { std::memcpy(&u.hash, &hash, KeptBytes); }
-  void RestoreKept(const UndoRecord& u) { std::memcpy(&hash, &u.hash, KeptBytes); }
+  static constexpr size_t KeptBytes = offsetof(UndoRecord, epSquare) + 1 - offsetof(UndoRecord, hash);
+  // (addressed through the whole objects, since the block spans several members)
+  void SaveKept(UndoRecord& u) const {
+    std::memcpy(reinterpret_cast<char*>(&u) + offsetof(UndoRecord, hash),
+                reinterpret_cast<const char*>(this) + offsetof(Position, hash), KeptBytes);
+  }
+  void RestoreKept(const UndoRecord& u) {
+    std::memcpy(reinterpret_cast<char*>(this) + offsetof(Position, hash),
+                reinterpret_cast<const char*>(&u) + offsetof(UndoRecord, hash), KeptBytes);
+  }
   void ForgetChecks() {
     undo[undoCount].checkState = CheckUnknown;
     undo[undoCount].lineSquares = AllSquares;
