@@ -55,6 +55,21 @@ void Position::TrimHistory() {
   if (undoCount >= GameHistoryLimit) DropOldest(undoCount - GameHistoryKept);
 }
 
+// Whether s is attacked by `by` on a board with the squares `all` occupied,
+// counting only by's pieces on `keep` (a piece about to be taken attacks nothing).
+inline bool Position::AttackedOn(Square s, Color by, Bitboard all, Bitboard keep) const {
+  if (PawnAttacks[s][by ^ 1] & pieces[Pawn | by] & keep) return true;
+  if (KnightAttacks[s] & pieces[Knight | by] & keep) return true;
+  if (KingAttacks[s] & pieces[King | by] & keep) return true;
+  Bitboard sliders = (pieces[Bishop | by] | pieces[Queen | by]) & BishopRays[s] & keep;
+  while (sliders)
+    if (!(Between[PopLowest(sliders)][s] & all)) return true;
+  sliders = (pieces[Rook | by] | pieces[Queen | by]) & RookRays[s] & keep;
+  while (sliders)
+    if (!(Between[PopLowest(sliders)][s] & all)) return true;
+  return false;
+}
+
 // Decided before anything moves. When the king stands outside check and stays
 // put, only a line from it through the emptied square can open, and only where
 // an enemy slider stands on that line.
@@ -76,20 +91,9 @@ bool Position::MakeTestedMove(Move m) {
 bool Position::AttackedAfter(Move m) const {
   const Square from = FromSquare(m), to = ToSquare(m);
   const Piece p = MovingPiece(m);
-  const Color c = ColorOf(p), o = c ^ 1;
+  const Color c = ColorOf(p);
   const Square k = KindOf(p) == King ? to : kingSquare[c];
-  const Bitboard keep = ~SquareBit[to];  // a piece taken attacks nothing
-  const Bitboard all = (Occupancy() & ~SquareBit[from]) | SquareBit[to];
-  if (PawnAttacks[k][c] & pieces[Pawn | o] & keep) return true;
-  if (KnightAttacks[k] & pieces[Knight | o] & keep) return true;
-  if (KingAttacks[k] & pieces[King | o] & keep) return true;
-  Bitboard sliders = (pieces[Bishop | o] | pieces[Queen | o]) & BishopRays[k] & keep;
-  while (sliders)
-    if (!(Between[PopLowest(sliders)][k] & all)) return true;
-  sliders = (pieces[Rook | o] | pieces[Queen | o]) & RookRays[k] & keep;
-  while (sliders)
-    if (!(Between[PopLowest(sliders)][k] & all)) return true;
-  return false;
+  return AttackedOn(k, c ^ 1, (Occupancy() & ~SquareBit[from]) | SquareBit[to], ~SquareBit[to]);
 }
 
 // The same for a move of another piece than the king, the king outside check
@@ -285,19 +289,7 @@ void Position::FindChecks(const UndoRecord& top) const {
   top.lineSquares = attacked || undoCount == UndoCapacity ? AllSquares : lines;
 }
 
-bool Position::IsAttacked(Square s, Color by) const {
-  if (PawnAttacks[s][by ^ 1] & pieces[Pawn | by]) return true;
-  if (KnightAttacks[s] & pieces[Knight | by]) return true;
-  if (KingAttacks[s] & pieces[King | by]) return true;
-  const Bitboard all = occupied[0] | occupied[1];
-  Bitboard sliders = (pieces[Bishop | by] | pieces[Queen | by]) & BishopRays[s];
-  while (sliders)
-    if (!(Between[PopLowest(sliders)][s] & all)) return true;
-  sliders = (pieces[Rook | by] | pieces[Queen | by]) & RookRays[s];
-  while (sliders)
-    if (!(Between[PopLowest(sliders)][s] & all)) return true;
-  return false;
-}
+bool Position::IsAttacked(Square s, Color by) const { return AttackedOn(s, by, Occupancy(), AllSquares); }
 
 void Position::RecountMaterial() {
   material[0] = material[1] = 0;

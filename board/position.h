@@ -104,6 +104,7 @@ struct Position {
   inline void MakeOrdinaryMove(Move m);
   bool MakeTestedMove(Move m);  // an ordinary move whose legality takes a test
   bool AttackedAfter(Move m) const;
+  inline bool AttackedOn(Square s, Color by, Bitboard all, Bitboard keep) const;
   bool LinesOpenAfter(Move m) const;
   inline bool RejectMove(Move m);
 #ifdef FENDO_CHECK_POSITION

@@ -1,5 +1,3 @@
-
-
 #include "search/search.h"
 
 #include <algorithm>
