@@ -129,49 +129,131 @@ void Position::CheckRejected(Move m) {
 }
 #endif
 
-// Every kind of move, by PutPiece and RemovePiece; what MakeMove leaves to the
-// long way is castling, en passant, promotions and anything landing on epSquare.
-bool Position::MakeSpecialMove(Move m) {
+namespace {
+
+constexpr Bitboard BitOf(Square s) { return 1ull << (63 - s); }
+
+// The squares of one castling: the king's from its starting square, the
+// rook's from its corner to the square the king crosses.
+template <Color c, bool kingSide>
+struct Castles {
+  static constexpr Square kingFrom = c == White ? 60 : 4;
+  static constexpr Square kingTo = kingSide ? kingFrom + 2 : kingFrom - 2;
+  static constexpr Square rookFrom = kingSide ? kingFrom + 3 : kingFrom - 4;
+  static constexpr Square rookTo = kingSide ? kingFrom + 1 : kingFrom - 1;
+  static constexpr Piece king = King | c, rook = Rook | c;
+  static constexpr Bitboard kingBits = BitOf(kingFrom) | BitOf(kingTo), rookBits = BitOf(rookFrom) | BitOf(rookTo);
+  static constexpr uint8_t castled = c == White ? (kingSide ? CastledWK : CastledWQ) : (kingSide ? CastledBK : CastledBQ);
+};
+
+// A castling move word, whatever its promotion field (IsCastlingMove and no capture).
+constexpr Move CastlingBits = 0xFFFFF;
+constexpr Move WhiteShort = MakeMoveWord(60, 62, WhiteKing), WhiteLong = MakeMoveWord(60, 58, WhiteKing);
+constexpr Move BlackShort = MakeMoveWord(4, 6, BlackKing), BlackLong = MakeMoveWord(4, 2, BlackKing);
+
+}  // namespace
+
+// Castling as a fixed pattern: only the king's and the rook's squares change,
+// no count, sum or pawn key. Decided before anything moves: the king's new
+// square is attacked after the move exactly when it is before it, since the
+// squares the king and rook leave or take lie on none of its lines but the
+// rank, where the rook blocks afterwards what the king blocked before.
+template <Color c, bool kingSide>
+[[gnu::noinline]] bool Position::MakeCastling(Move m) {
+  using C = Castles<c, kingSide>;
+  const bool attacked = AttackedOn(C::kingTo, c ^ 1, Occupancy(), AllSquares);
+#ifndef FENDO_CHECK_POSITION
+  if (attacked) return false;
+#endif
+  MakeRoom();
+  PushUndo(m).special = 1;
+  fifty++;
+  epSquare = NoSquare;
+  castling = (castling | C::castled) & CastlingMask[C::kingFrom];
+  hash ^= ZobristSide ^ ZobristPiece[C::kingFrom][C::king] ^ ZobristPiece[C::kingTo][C::king] ^
+          ZobristPiece[C::rookFrom][C::rook] ^ ZobristPiece[C::rookTo][C::rook];
+  pieces[C::king] ^= C::kingBits;
+  pieces[C::rook] ^= C::rookBits;
+  occupied[c] ^= C::kingBits | C::rookBits;
+  board[C::kingFrom] = Empty;
+  board[C::kingTo] = C::king;
+  board[C::rookFrom] = Empty;
+  board[C::rookTo] = C::rook;
+  kingSquare[c] = C::kingTo;
+  ply++;
+  side = c ^ 1;
+#ifdef FENDO_CHECK_POSITION
+  // the check made after the move, as the long way would
+  CheckMove(attacked, c);
+  if (attacked) {
+    UnmakeMove();
+    return false;
+  }
+#endif
+  return true;
+}
+
+template <Color c, bool kingSide>
+[[gnu::noinline]] void Position::UnmakeCastling(const UndoRecord& u) {
+  using C = Castles<c, kingSide>;
+  RestoreKept(u);
+  ply--;
+  side = c;
+  pieces[C::king] ^= C::kingBits;
+  pieces[C::rook] ^= C::rookBits;
+  occupied[c] ^= C::kingBits | C::rookBits;
+  board[C::kingFrom] = C::king;
+  board[C::kingTo] = Empty;
+  board[C::rookFrom] = C::rook;
+  board[C::rookTo] = Empty;
+  kingSquare[c] = C::kingFrom;
+#ifdef FENDO_CHECK_POSITION
+  CheckUnmake();
+#endif
+}
+
+// Every kind of move: castling by its pattern, the rest by Put and Take; what
+// MakeMove leaves to the long way is castling, en passant, promotions and
+// anything landing on epSquare.
+[[gnu::noinline]] bool Position::MakeSpecialMove(Move m) {
+  switch (m & CastlingBits) {
+    case WhiteShort: return MakeCastling<White, true>(m);
+    case WhiteLong: return MakeCastling<White, false>(m);
+    case BlackShort: return MakeCastling<Black, true>(m);
+    case BlackLong: return MakeCastling<Black, false>(m);
+    default: return MakeOtherSpecial(m);
+  }
+}
+
+// Put and Take for en passant, promotions and moves onto epSquare.
+[[gnu::noinline]] bool Position::MakeOtherSpecial(Move m) {
   const Square from = FromSquare(m), to = ToSquare(m);
   const Piece p = MovingPiece(m), x = CapturedPiece(m), q = PromotionPiece(m);
   const Color c = ColorOf(p), o = c ^ 1;
-
   const bool enPassant = KindOf(p) == Pawn && to == epSquare;
-  const bool castles = !x && IsCastlingMove(from, to, p);
   MakeRoom();
   PushUndo(m).special = 1;
-  if (castles) {
-    // Only the king's and the rook's squares change; no count, sum or pawn key.
-    const Square rookFrom = to > from ? from + 3 : from - 4, rookTo = to > from ? from + 1 : from - 1;
-    const Piece rook = Rook | c;
-    fifty++;
-    epSquare = NoSquare;
-    hash ^= ZobristPiece[from][p] ^ ZobristPiece[to][p] ^ ZobristPiece[rookFrom][rook] ^ ZobristPiece[rookTo][rook];
-    ShiftCastlingPieces(from, to, c, true);
-    castling |= c == White ? (to > from ? CastledWK : CastledWQ) : (to > from ? CastledBK : CastledBQ);
-  } else {
-    if (x) {
-      material[o] -= PieceValue[x];
-      pieceCount[x]--;
-    }
-    fifty = (KindOf(p) == Pawn || x) ? 0 : fifty + 1;
-    Take(from);
-    if (enPassant)
-      Take(c == White ? to + 8 : to - 8);
-    else if (x)
-      Take(to);
-    if (q) {
-      Put(to, q);
-      material[c] += PieceValue[q] - PieceValue[p];
-      pieceCount[q]++;
-      pieceCount[p]--;
-    } else {
-      Put(to, p);
-    }
-    if (KindOf(p) == King) kingSquare[c] = to;
-    epSquare = (KindOf(p) == Pawn && to - from == (c == White ? -16 : 16)) ? uint8_t(c == White ? from - 8 : from + 8)
-                                                                          : NoSquare;
+  if (x) {
+    material[o] -= PieceValue[x];
+    pieceCount[x]--;
   }
+  fifty = (KindOf(p) == Pawn || x) ? 0 : fifty + 1;
+  Take(from);
+  if (enPassant)
+    Take(c == White ? to + 8 : to - 8);
+  else if (x)
+    Take(to);
+  if (q) {
+    Put(to, q);
+    material[c] += PieceValue[q] - PieceValue[p];
+    pieceCount[q]++;
+    pieceCount[p]--;
+  } else {
+    Put(to, p);
+  }
+  if (KindOf(p) == King) kingSquare[c] = to;
+  epSquare = (KindOf(p) == Pawn && to - from == (c == White ? -16 : 16)) ? uint8_t(c == White ? from - 8 : from + 8)
+                                                                        : NoSquare;
 
   castling &= CastlingMask[from] & CastlingMask[to];
   ply++;
@@ -189,27 +271,20 @@ bool Position::MakeSpecialMove(Move m) {
   return true;
 }
 
-// The king's and the rook's squares of castling, forth (made) or back: the
-// bitboards toggle, the board and kingSquare are set anew. The rook comes from
-// its corner to the square the king crosses.
-void Position::ShiftCastlingPieces(Square from, Square to, Color c, bool forth) {
-  const Square rookFrom = to > from ? from + 3 : from - 4, rookTo = to > from ? from + 1 : from - 1;
-  const Piece king = King | c, rook = Rook | c;
-  const Bitboard kingBits = SquareBit[from] | SquareBit[to], rookBits = SquareBit[rookFrom] | SquareBit[rookTo];
-  pieces[king] ^= kingBits;
-  pieces[rook] ^= rookBits;
-  occupied[c] ^= kingBits | rookBits;
-  const Piece none = Empty;
-  board[from] = forth ? none : king;
-  board[to] = forth ? king : none;
-  board[rookFrom] = forth ? none : rook;
-  board[rookTo] = forth ? rook : none;
-  kingSquare[c] = forth ? to : from;
+// The record is popped already.
+[[gnu::noinline]] void Position::UnmakeSpecialMove(const UndoRecord& u) {
+  const Move m = u.move;
+  switch (m & CastlingBits) {
+    case WhiteShort: return UnmakeCastling<White, true>(u);
+    case WhiteLong: return UnmakeCastling<White, false>(u);
+    case BlackShort: return UnmakeCastling<Black, true>(u);
+    case BlackLong: return UnmakeCastling<Black, false>(u);
+    default: return UnmakeOtherSpecial(u);
+  }
 }
 
-// The record is popped already; epSquare comes back first, since it tells en
-// passant.
-void Position::UnmakeSpecialMove(const UndoRecord& u) {
+// epSquare comes back first, since it tells en passant.
+[[gnu::noinline]] void Position::UnmakeOtherSpecial(const UndoRecord& u) {
   const Move m = u.move;
   const Square from = FromSquare(m), to = ToSquare(m);
   const Piece p = MovingPiece(m), x = CapturedPiece(m), q = PromotionPiece(m);
@@ -218,14 +293,6 @@ void Position::UnmakeSpecialMove(const UndoRecord& u) {
   RestoreKept(u);
   ply--;
   side = c;
-  if (!x && IsCastlingMove(from, to, p)) {
-    ShiftCastlingPieces(from, to, c, false);
-#ifdef FENDO_CHECK_POSITION
-    CheckUnmake();
-#endif
-    return;
-  }
-
   if (x) {
     material[o] += PieceValue[x];
     pieceCount[x]++;

@@ -100,7 +100,10 @@ struct Position {
   void FindChecks(const UndoRecord& top) const;
   bool MakeSpecialMove(Move m);  // any move, the long way; decides by IsAttacked after the move
   void UnmakeSpecialMove(const UndoRecord& u);  // all of UnmakeMove once the record is popped
-  void ShiftCastlingPieces(Square from, Square to, Color c, bool forth);
+  template <Color c, bool kingSide> bool MakeCastling(Move m);
+  template <Color c, bool kingSide> void UnmakeCastling(const UndoRecord& u);
+  bool MakeOtherSpecial(Move m);  // what MakeSpecialMove does but for castling
+  void UnmakeOtherSpecial(const UndoRecord& u);
   inline void MakeOrdinaryMove(Move m);
   bool MakeTestedMove(Move m);  // an ordinary move whose legality takes a test
   bool AttackedAfter(Move m) const;

@@ -177,6 +177,32 @@ TEST(Position, IllegalMoveChangesNothing) {
   }
 }
 
+// Castling onto an attacked square, each way, given to MakeMove as a move word
+// since generation would not offer it.
+struct CastlingIntoAttackCase {
+  const char* fen;
+  const char* from;
+  const char* to;
+  Piece king;
+};
+
+const CastlingIntoAttackCase CastlingIntoAttackCases[] = {
+    {"4k3/6r1/8/8/8/8/8/R3K2R w KQ - 0 1", "e1", "g1", WhiteKing},  // a rook down the file
+    {"4k3/8/8/8/8/b7/8/R3K2R w KQ - 0 1", "e1", "c1", WhiteKing},   // a bishop on the diagonal
+    {"r3k2r/8/7N/8/8/8/8/4K3 b kq - 0 1", "e8", "g8", BlackKing},   // a knight
+    {"r3k2r/1P6/8/8/8/8/8/4K3 b kq - 0 1", "e8", "c8", BlackKing},  // a pawn
+};
+
+TEST(Position, CastlingIntoAttackIsRefused) {
+  for (const CastlingIntoAttackCase& c : CastlingIntoAttackCases) {
+    SCOPED_TRACE(c.fen);
+    Position pos = FromFen(c.fen);
+    const Position before = pos;
+    EXPECT_FALSE(pos.MakeMove(MakeMoveWord(Sq(c.from), Sq(c.to), c.king)));
+    EXPECT_EQ(Difference(pos, before), "");
+  }
+}
+
 TEST(Position, NullMoveRoundTrip) {
   Position pos = FromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 4 1");
   const Position before = pos;
