@@ -76,9 +76,19 @@ inline bool Position::AttackedOn(Square s, Color by, Bitboard all, Bitboard keep
 bool Position::MakeTestedMove(Move m) {
   MakeRoom();
   const Piece p = MovingPiece(m);
-  if (KindOf(p) == King || ColorOf(p) != side || InCheck()) {
+  const Square from = FromSquare(m), to = ToSquare(m);
+  if (KindOf(p) == King) {
+    // Only the king's own square empties; a piece taken on `to` attacks nothing there.
+    if (AttackedOn(to, ColorOf(p) ^ 1, Occupancy() ^ SquareBit[from], AllSquares)) return RejectMove(m);
+  } else if (ColorOf(p) != side) {
     if (AttackedAfter(m)) return RejectMove(m);
-  } else if ((CheckState().lineSquares & SquareBit[FromSquare(m)]) && LinesOpenAfter(m)) {
+  } else if (InCheck()) {
+    // Only a capture of the checker or a step between it and the king can
+    // help, and both land on a line from the king or a knight's step away.
+    const Square k = kingSquare[side];
+    if (!((RookRays[k] | BishopRays[k] | KnightAttacks[k]) & SquareBit[to]) || AttackedAfter(m))
+      return RejectMove(m);
+  } else if ((CheckState().lineSquares & SquareBit[from]) && LinesOpenAfter(m)) {
     return RejectMove(m);
   }
   MakeOrdinaryMove(m);
