@@ -55,19 +55,45 @@ void Position::TrimHistory() {
   if (undoCount >= GameHistoryLimit) DropOldest(undoCount - GameHistoryKept);
 }
 
+namespace {
+
+// Whether a and b share a square; fendo32 tests the halves in 32-bit words.
+inline bool Meet(Bitboard a, Bitboard b) {
+#if UINTPTR_MAX > 0xFFFFFFFFu
+  return (a & b) != 0;
+#else
+  return ((uint32_t(a) & uint32_t(b)) | (uint32_t(a >> 32) & uint32_t(b >> 32))) != 0;
+#endif
+}
+
+// Whether one of the sliders on lines through s has none of `all` between it
+// and s; fendo32 walks the halves in 32-bit words.
+inline bool AnyLineClear(Bitboard sliders, Square s, Bitboard all) {
+  // Between[s][t] is Between[t][s]; bit i stands for square 63 - i.
+  const Bitboard* const last = Between[s] + 63;
+#if UINTPTR_MAX > 0xFFFFFFFFu
+  for (; sliders; sliders &= sliders - 1)
+    if (!(*(last - __builtin_ctzll(sliders)) & all)) return true;
+#else
+  for (uint32_t low = uint32_t(sliders); low; low &= low - 1)
+    if (!Meet(*(last - __builtin_ctz(low)), all)) return true;
+  for (uint32_t high = uint32_t(sliders >> 32); high; high &= high - 1)
+    if (!Meet(*(last - 32 - __builtin_ctz(high)), all)) return true;
+#endif
+  return false;
+}
+
+}  // namespace
+
 // Whether s is attacked by `by` on a board with the squares `all` occupied,
 // counting only by's pieces on `keep` (a piece about to be taken attacks nothing).
 inline bool Position::AttackedOn(Square s, Color by, Bitboard all, Bitboard keep) const {
-  if (PawnAttacks[s][by ^ 1] & pieces[Pawn | by] & keep) return true;
-  if (KnightAttacks[s] & pieces[Knight | by] & keep) return true;
-  if (KingAttacks[s] & pieces[King | by] & keep) return true;
-  Bitboard sliders = (pieces[Bishop | by] | pieces[Queen | by]) & BishopRays[s] & keep;
-  while (sliders)
-    if (!(Between[PopLowest(sliders)][s] & all)) return true;
-  sliders = (pieces[Rook | by] | pieces[Queen | by]) & RookRays[s] & keep;
-  while (sliders)
-    if (!(Between[PopLowest(sliders)][s] & all)) return true;
-  return false;
+  const Bitboard leapers = (PawnAttacks[s][by ^ 1] & pieces[Pawn | by]) | (KnightAttacks[s] & pieces[Knight | by]) |
+                           (KingAttacks[s] & pieces[King | by]);
+  if (Meet(leapers, keep)) return true;
+  const Bitboard queens = pieces[Queen | by];
+  const Bitboard sliders = ((pieces[Bishop | by] | queens) & BishopRays[s]) | ((pieces[Rook | by] | queens) & RookRays[s]);
+  return AnyLineClear(sliders & keep, s, all);
 }
 
 // Decided before anything moves. When the king stands outside check and stays
