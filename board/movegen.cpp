@@ -5,129 +5,268 @@ namespace {
 constexpr Square E1 = 60, E8 = 4;
 constexpr Bitboard Rank2 = 0x000000000000FF00ull, Rank7 = 0x00FF000000000000ull;
 
-// Calls visit for each square of b in PopLowest order; fendo32 walks the two
-// halves in 32-bit words, the low half first.
+// Calls visit(square, bit) for each square of b in PopLowest order; fendo32
+// walks the two halves in 32-bit words, the low half first. The square is
+// unsigned so that it indexes without a sign extension.
 template <typename Visit>
 [[gnu::always_inline]] inline void ForEachSquare(Bitboard b, Visit visit) {
 #if UINTPTR_MAX > 0xFFFFFFFFu
-  while (b) visit(PopLowest(b));
+  for (; b; b &= b - 1) visit(uint32_t(__builtin_ctzll(b)) ^ 63u, b & (~b + 1));
 #else
-  for (uint32_t low = uint32_t(b); low; low &= low - 1) visit(63 - __builtin_ctz(low));
-  for (uint32_t high = uint32_t(b >> 32); high; high &= high - 1) visit(31 - __builtin_ctz(high));
+  for (uint32_t low = uint32_t(b); low; low &= low - 1)
+    visit(uint32_t(__builtin_ctz(low)) ^ 63u, Bitboard(low & (~low + 1)));
+  for (uint32_t high = uint32_t(b >> 32); high; high &= high - 1)
+    visit(uint32_t(__builtin_ctz(high)) ^ 31u, Bitboard(high & (~high + 1)) << 32);
 #endif
 }
 
-// Appends to a list with the count in a register; the surplus beyond MaxMoves
-// is dropped, as MoveList::Add does.
+constexpr Move FromWord(uint32_t from, Piece p) { return from | Move(p) << 12; }
+
+// Appends to a list with the count in a register, unchecked: a generator asks
+// Room() before each batch of at most MoveSlack moves (one piece's, one
+// pawn's, castling), so that a batch begun below MaxMoves stays inside the
+// slack, and the count is cut back to MaxMoves at the end. The pawns of a list
+// begun empty need no asking: 64 pawns make at most 4 moves each but for the
+// at most 8 on the row before the last, which make 12, and en passant 2 more;
+// 322 entries fit.
 struct Writer {
   MoveList& list;
   MoveEntry* next;
-  MoveEntry* const last;
-  explicit Writer(MoveList& l) : list(l), next(l.entries + l.count), last(l.entries + MaxMoves) {}
-  ~Writer() { list.count = int32_t(next - list.entries); }
+  explicit Writer(MoveList& l) : list(l), next(l.entries + l.count) {}
+  ~Writer() {
+    const int32_t n = int32_t(next - list.entries);
+    list.count = n < MaxMoves ? n : MaxMoves;
+  }
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
-  void Add(Move m) {
-    if (next != last) (next++)->move = m;
+  bool Room() const { return next < list.entries + MaxMoves; }
+  void Add(Move m) { (next++)->move = m; }
+  // Writes the move and keeps it only if wanted: no branch to mispredict.
+  void AddIf(Move m, bool wanted) {
+    next->move = m;
+    next += wanted;
   }
-  // One move from `from` to each square of targets, in the emission order.
-  [[gnu::always_inline]] void AddTargets(const Position& pos, Square from, Piece p, Bitboard targets) {
-    const Move base = MakeMoveWord(from, 0, p);
-    ForEachSquare(targets, [&](Square t) { Add(base | Move(t) << 6 | Move(pos.board[t]) << 16); });
+  // One move from base's square to each square of targets, in the emission order.
+  [[gnu::always_inline]] void AddTargets(const Position& pos, Move base, Bitboard targets) {
+    ForEachSquare(targets, [&](uint32_t t, Bitboard) { Add(base | t << 6 | Move(pos.board[t]) << 16); });
   }
 };
+static_assert(MoveSlack >= 27 && MaxMoves + MoveSlack >= 4 * 64 + 8 * 8 + 2, "see Writer");
 
-[[gnu::always_inline]] inline void AddPromotions(Writer& out, Square from, Square to, Piece pawn, Piece captured) {
-  const Color c = ColorOf(pawn);
-  out.Add(MakeMoveWord(from, to, pawn, captured, Queen | c));
-  out.Add(MakeMoveWord(from, to, pawn, captured, Rook | c));
-  out.Add(MakeMoveWord(from, to, pawn, captured, Bishop | c));
-  out.Add(MakeMoveWord(from, to, pawn, captured, Knight | c));
+template <Color C>
+[[gnu::always_inline]] inline void AddPromotions(Writer& out, Move m) {
+  out.Add(m | Move(Queen | C) << 20);
+  out.Add(m | Move(Rook | C) << 20);
+  out.Add(m | Move(Bishop | C) << 20);
+  out.Add(m | Move(Knight | C) << 20);
 }
 
 // One step towards the other side for the whole set; a pawn on its last rank
 // (only text sets one up) steps off the board.
-inline Bitboard Forward(Bitboard b, Color c) { return c == White ? b << 8 : b >> 8; }
-inline Bitboard Backward(Bitboard b, Color c) { return c == White ? b >> 8 : b << 8; }
+template <Color C>
+inline Bitboard Forward(Bitboard b) {
+  return C == White ? b << 8 : b >> 8;
+}
+template <Color C>
+inline Bitboard Backward(Bitboard b) {
+  return C == White ? b >> 8 : b << 8;
+}
+// The squares from which a pawn of C attacks a square of b: PawnAttacks backwards.
+template <Color C>
+inline Bitboard PawnAttackers(Bitboard b) {
+  return C == White ? ((b >> 9) & NotFileA) | ((b >> 7) & NotFileH) : ((b << 7) & NotFileA) | ((b << 9) & NotFileH);
+}
 
 // Pawn pushes and captures, pawn by pawn, each pawn's push, double step and
 // captures together; pushes go only to squares in pushTargets (the double
 // step needs only its own destination there), captures only into
-// captureTargets. Which pawns may step is worked out for the whole set first.
-template <bool OnlyPromotionPushes>
-[[gnu::always_inline]] inline void PawnMoves(const Position& pos, Writer& out, Bitboard pushTargets, Bitboard captureTargets) {
-  const Color c = pos.side;
-  const Piece pawn = Pawn | c;
-  const Bitboard promotionRow = c == White ? Rank7 : Rank2;
-  const Bitboard startRow = c == White ? Rank2 : Rank7;
-  const int forward = c == White ? -8 : 8;
+// captureTargets. Which pawns may step or capture is worked out for the whole
+// set first, so that only pawns with a move are visited. The pawns about to
+// promote come last for White and first for Black, as the square order has it
+// (a pawn on its last rank, which comes later still, has no move).
+template <Color C, bool OnlyPromotionPushes>
+[[gnu::always_inline]] inline void PawnMoves(const Position& pos, Writer& out, Bitboard pushTargets,
+                                             Bitboard captureTargets) {
+  constexpr Piece pawn = Pawn | C;
+  constexpr Bitboard promotionRow = C == White ? Rank7 : Rank2;
+  constexpr Bitboard startRow = C == White ? Rank2 : Rank7;
+  constexpr int forward = C == White ? -8 : 8;
   const Bitboard empty = ~pos.Occupancy();
-  const Bitboard victims = pos.occupied[c ^ 1] & captureTargets;
+  const Bitboard victims = pos.occupied[C ^ 1] & captureTargets;
   const Bitboard pawns = pos.pieces[pawn];
   // The pawns whose step, and whose double step, is to be emitted.
-  const Bitboard stepped = Forward(pawns, c) & empty;
-  const Bitboard steps = Backward(stepped & pushTargets, c);
-  const Bitboard doubles = Backward(Backward(Forward(stepped & Forward(startRow, c), c) & empty & pushTargets, c), c);
-  ForEachSquare(pawns, [&](Square from) __attribute__((always_inline)) {
-    const Bitboard bit = SquareBit[from];
-    const Square to = from + forward;
-    if (bit & promotionRow) {
-      if (steps & bit) AddPromotions(out, from, to, pawn, 0);
-    } else if (!OnlyPromotionPushes) {
-      if (steps & bit) out.Add(MakeMoveWord(from, to, pawn));
-      if (doubles & bit) out.Add(MakeMoveWord(from, to + forward, pawn));
-    }
-    const Bitboard captures = PawnAttacks[from][c] & victims;
-    if (!captures) return;
-    if (bit & promotionRow)
-      ForEachSquare(captures, [&](Square t) { AddPromotions(out, from, t, pawn, pos.board[t]); });
-    else
-      out.AddTargets(pos, from, pawn, captures);
-  });
+  const Bitboard stepped = Forward<C>(pawns) & empty;
+  const Bitboard steps = Backward<C>(stepped & pushTargets);
+  const Bitboard doubles = Backward<C>(Backward<C>(Forward<C>(stepped & Forward<C>(startRow)) & empty & pushTargets));
+  const Bitboard capturers = pawns & PawnAttackers<C>(victims);
+
+  const auto regular = [&] {
+    const Bitboard movers = (OnlyPromotionPushes ? capturers : steps | doubles | capturers) & ~promotionRow;
+    ForEachSquare(movers, [&](uint32_t from, Bitboard bit) __attribute__((always_inline)) {
+      const Move word = FromWord(from, pawn);
+      if (!OnlyPromotionPushes) {
+        out.AddIf(word | Move(int(from) + forward) << 6, steps & bit);
+        out.AddIf(word | Move(int(from) + 2 * forward) << 6, doubles & bit);
+      }
+      out.AddTargets(pos, word, PawnAttacks[from][C] & victims);
+    });
+  };
+  const auto promoting = [&] {
+    ForEachSquare((steps | capturers) & promotionRow, [&](uint32_t from, Bitboard bit) {
+      const Move word = FromWord(from, pawn);
+      if (steps & bit) AddPromotions<C>(out, word | Move(int(from) + forward) << 6);
+      ForEachSquare(PawnAttacks[from][C] & victims,
+                    [&](uint32_t t, Bitboard) { AddPromotions<C>(out, word | t << 6 | Move(pos.board[t]) << 16); });
+    });
+  };
+  if (C == White) {
+    regular();
+    promoting();
+  } else {
+    promoting();
+    regular();
+  }
 }
 
+template <Color C>
 [[gnu::always_inline]] inline void EnPassant(const Position& pos, Writer& out) {
-  if (pos.epSquare == NoSquare) return;
-  const Color c = pos.side;
-  Bitboard takers = PawnAttacks[pos.epSquare][c ^ 1] & pos.pieces[Pawn | c];
-  while (takers) out.Add(MakeMoveWord(PopLowest(takers), pos.epSquare, Pawn | c, Pawn | (c ^ 1)));
+  const uint32_t ep = pos.epSquare;
+  if (ep == NoSquare) return;
+  const Move word = Move(ep) << 6 | Move(Pawn | (C ^ 1)) << 16;
+  ForEachSquare(PawnAttacks[ep][C ^ 1] & pos.pieces[Pawn | C],
+                [&](uint32_t from, Bitboard) { out.Add(word | FromWord(from, Pawn | C)); });
 }
 
 // Knights, bishops, rooks and queens, in that order, to squares in targets.
+template <Color C>
 [[gnu::always_inline]] inline void PieceMoves(const Position& pos, Writer& out, Bitboard targets) {
-  const Color c = pos.side;
   const Bitboard all = pos.Occupancy();
-  ForEachSquare(pos.pieces[Knight | c], [&](Square f) { out.AddTargets(pos, f, Knight | c, KnightAttacks[f] & targets); });
-  ForEachSquare(pos.pieces[Bishop | c], [&](Square f) { out.AddTargets(pos, f, Bishop | c, BishopAttacks(f, all) & targets); });
-  ForEachSquare(pos.pieces[Rook | c], [&](Square f) { out.AddTargets(pos, f, Rook | c, RookAttacks(f, all) & targets); });
-  ForEachSquare(pos.pieces[Queen | c], [&](Square f) { out.AddTargets(pos, f, Queen | c, QueenAttacks(f, all) & targets); });
+  ForEachSquare(pos.pieces[Knight | C], [&](uint32_t f, Bitboard) {
+    if (out.Room()) out.AddTargets(pos, FromWord(f, Knight | C), KnightAttacks[f] & targets);
+  });
+  ForEachSquare(pos.pieces[Bishop | C], [&](uint32_t f, Bitboard) {
+    if (out.Room()) out.AddTargets(pos, FromWord(f, Bishop | C), BishopAttacks(int(f), all) & targets);
+  });
+  ForEachSquare(pos.pieces[Rook | C], [&](uint32_t f, Bitboard) {
+    if (out.Room()) out.AddTargets(pos, FromWord(f, Rook | C), RookAttacks(int(f), all) & targets);
+  });
+  ForEachSquare(pos.pieces[Queen | C], [&](uint32_t f, Bitboard) {
+    if (out.Room()) out.AddTargets(pos, FromWord(f, Queen | C), QueenAttacks(int(f), all) & targets);
+  });
+}
+
+// Whether the other side attacks a or b, both at once; the same answer as two
+// IsAttacked tests. The slider lookups are made only with a slider on a line.
+template <Color C>
+[[gnu::always_inline]] inline bool EitherAttacked(const Position& pos, Square a, Square b) {
+  constexpr Color o = C ^ 1;
+  if ((((PawnAttacks[a][C] | PawnAttacks[b][C]) & pos.pieces[Pawn | o]) |
+       ((KnightAttacks[a] | KnightAttacks[b]) & pos.pieces[Knight | o]) |
+       ((KingAttacks[a] | KingAttacks[b]) & pos.pieces[King | o])) != 0)
+    return true;
+  const Bitboard all = pos.Occupancy();
+  const Bitboard diagonal = (pos.pieces[Bishop | o] | pos.pieces[Queen | o]) & (BishopRays[a] | BishopRays[b]);
+  if (diagonal && ((BishopAttacks(a, all) | BishopAttacks(b, all)) & diagonal)) return true;
+  const Bitboard straight = (pos.pieces[Rook | o] | pos.pieces[Queen | o]) & (RookRays[a] | RookRays[b]);
+  return straight && ((RookAttacks(a, all) | RookAttacks(b, all)) & straight);
 }
 
 // The king's own square is the one InCheck looks at, so its answer (found once
 // per position and kept) stands for the first of the three attack tests.
+template <Color C>
 [[gnu::always_inline]] inline void Castling(const Position& pos, Writer& out) {
-  const Color c = pos.side, o = c ^ 1;
-  const Square k = pos.kingSquare[c];
-  if (k != (c == White ? E1 : E8) || pos.board[k] != (King | c)) return;
-  const uint8_t kingSide = c == White ? CastleWK : CastleBK;
-  const uint8_t queenSide = c == White ? CastleWQ : CastleBQ;
-  const Piece rook = Rook | c;
+  constexpr Square k = C == White ? E1 : E8;
+  constexpr uint8_t kingSide = C == White ? CastleWK : CastleBK;
+  constexpr uint8_t queenSide = C == White ? CastleWQ : CastleBQ;
+  constexpr Piece rook = Rook | C;
+  if (pos.kingSquare[C] != k || pos.board[k] != (King | C) || !out.Room()) return;
   // A right read from text may lack its rook; such a right is kept but never used.
   if ((pos.castling & kingSide) && pos.board[k + 3] == rook && !pos.board[k + 1] && !pos.board[k + 2] &&
-      !pos.InCheck() && !pos.IsAttacked(k + 1, o) && !pos.IsAttacked(k + 2, o))
-    out.Add(MakeMoveWord(k, k + 2, King | c));
+      !pos.InCheck() && !EitherAttacked<C>(pos, k + 1, k + 2))
+    out.Add(MakeMoveWord(k, k + 2, King | C));
   if ((pos.castling & queenSide) && pos.board[k - 4] == rook && !pos.board[k - 1] && !pos.board[k - 2] &&
-      !pos.board[k - 3] && !pos.InCheck() && !pos.IsAttacked(k - 1, o) && !pos.IsAttacked(k - 2, o))
-    out.Add(MakeMoveWord(k, k - 2, King | c));
+      !pos.board[k - 3] && !pos.InCheck() && !EitherAttacked<C>(pos, k - 1, k - 2))
+    out.Add(MakeMoveWord(k, k - 2, King | C));
 }
 
+template <Color C>
 [[gnu::always_inline]] inline void KingSteps(const Position& pos, Writer& out, Bitboard targets) {
-  const Color c = pos.side;
-  const Square k = pos.kingSquare[c];
+  const Square k = pos.kingSquare[C];
   // kingSquare can name the square where a second king (from set-up text) was
   // taken; stepping from there would turn the taker into a king.
-  if (pos.board[k] != (King | c)) return;
-  out.AddTargets(pos, k, King | c, KingAttacks[k] & targets);
+  if (pos.board[k] != (King | C) || !out.Room()) return;
+  out.AddTargets(pos, FromWord(uint32_t(k), King | C), KingAttacks[k] & targets);
+}
+
+template <Color C>
+void Moves(const Position& pos, MoveList& list) {
+  list.count = 0;
+  Writer out(list);
+  const Bitboard notOwn = ~pos.occupied[C];
+  PawnMoves<C, false>(pos, out, ~0ull, ~0ull);
+  EnPassant<C>(pos, out);
+  PieceMoves<C>(pos, out, notOwn);
+  KingSteps<C>(pos, out, notOwn);
+  Castling<C>(pos, out);
+}
+
+template <Color C>
+void Captures(const Position& pos, MoveList& list) {
+  list.count = 0;
+  Writer out(list);
+  const Bitboard opp = pos.occupied[C ^ 1];
+  PawnMoves<C, true>(pos, out, ~0ull, ~0ull);
+  EnPassant<C>(pos, out);
+  PieceMoves<C>(pos, out, opp);
+  KingSteps<C>(pos, out, opp);
+}
+
+template <Color C>
+void Checks(const Position& pos, MoveList& list) {
+  if (!pos.pieces[King | (C ^ 1)]) return;
+  Writer out(list);
+  const Square k = pos.kingSquare[C ^ 1];
+  const Bitboard all = pos.Occupancy(), empty = ~all;
+  const Bitboard n = KnightAttacks[k] & empty;
+  const Bitboard b = BishopAttacks(k, all) & empty;
+  const Bitboard r = RookAttacks(k, all) & empty;
+  ForEachSquare(pos.pieces[Knight | C], [&](uint32_t f, Bitboard) {
+    if (out.Room()) out.AddTargets(pos, FromWord(f, Knight | C), KnightAttacks[f] & n);
+  });
+  ForEachSquare(pos.pieces[Bishop | C], [&](uint32_t f, Bitboard) {
+    if (out.Room()) out.AddTargets(pos, FromWord(f, Bishop | C), BishopAttacks(int(f), all) & b);
+  });
+  ForEachSquare(pos.pieces[Rook | C], [&](uint32_t f, Bitboard) {
+    if (out.Room()) out.AddTargets(pos, FromWord(f, Rook | C), RookAttacks(int(f), all) & r);
+  });
+  ForEachSquare(pos.pieces[Queen | C], [&](uint32_t f, Bitboard) {
+    if (out.Room()) out.AddTargets(pos, FromWord(f, Queen | C), QueenAttacks(int(f), all) & (b | r));
+  });
+}
+
+template <Color C>
+void Evasions(const Position& pos, MoveList& list) {
+  constexpr Color o = C ^ 1;
+  list.count = 0;
+  Writer out(list);
+  const Square k = pos.kingSquare[C];
+  const Bitboard all = pos.Occupancy();
+  const Bitboard checkers = (PawnAttacks[k][C] & pos.pieces[Pawn | o]) | (KnightAttacks[k] & pos.pieces[Knight | o]) |
+                            (KingAttacks[k] & pos.pieces[King | o]) |
+                            (BishopAttacks(k, all) & (pos.pieces[Bishop | o] | pos.pieces[Queen | o])) |
+                            (RookAttacks(k, all) & (pos.pieces[Rook | o] | pos.pieces[Queen | o]));
+  Bitboard targets = checkers;
+  for (Bitboard x = checkers; x;) targets |= Between[PopLowest(x)][k];
+
+  PawnMoves<C, false>(pos, out, targets, targets);
+  EnPassant<C>(pos, out);
+  PieceMoves<C>(pos, out, ~pos.occupied[C] & targets);
+
+  if (pos.board[k] != (King | C) || !out.Room()) return;  // as in KingSteps
+  const Move word = FromWord(uint32_t(k), King | C);
+  ForEachSquare(KingAttacks[k] & ~pos.occupied[C], [&](uint32_t t, Bitboard) {
+    if (!pos.IsAttacked(int(t), o)) out.Add(word | t << 6 | Move(pos.board[t]) << 16);
+  });
 }
 
 }  // namespace
@@ -136,69 +275,29 @@ void GenerateMoves(const Position& pos, MoveList& list) {
   // Found once here, the check facts serve Castling and every move made from
   // this position.
   (void)pos.CheckState();
-  list.count = 0;
-  Writer out(list);
-  const Bitboard notOwn = ~pos.occupied[pos.side];
-  PawnMoves<false>(pos, out, ~0ull, ~0ull);
-  EnPassant(pos, out);
-  PieceMoves(pos, out, notOwn);
-  KingSteps(pos, out, notOwn);
-  Castling(pos, out);
+  if (pos.side == White)
+    Moves<White>(pos, list);
+  else
+    Moves<Black>(pos, list);
 }
 
 void GenerateCaptures(const Position& pos, MoveList& list) {
-  list.count = 0;
-  Writer out(list);
-  const Bitboard opp = pos.occupied[pos.side ^ 1];
-  PawnMoves<true>(pos, out, ~0ull, ~0ull);
-  EnPassant(pos, out);
-  PieceMoves(pos, out, opp);
-  KingSteps(pos, out, opp);
+  if (pos.side == White)
+    Captures<White>(pos, list);
+  else
+    Captures<Black>(pos, list);
 }
 
 void GenerateChecks(const Position& pos, MoveList& list) {
-  const Color c = pos.side;
-  if (!pos.pieces[King | (c ^ 1)]) return;
-  Writer out(list);
-  const Square k = pos.kingSquare[c ^ 1];
-  const Bitboard all = pos.Occupancy(), empty = ~all;
-  const Bitboard n = KnightAttacks[k] & empty;
-  const Bitboard b = BishopAttacks(k, all) & empty;
-  const Bitboard r = RookAttacks(k, all) & empty;
-  for (Piece p = Knight | c; p <= (Queen | c); p += 2) {
-    Bitboard from = pos.pieces[p];
-    while (from) {
-      const Square f = PopLowest(from);
-      Bitboard targets = KindOf(p) == Knight ? KnightAttacks[f] & n
-                         : KindOf(p) == Bishop ? BishopAttacks(f, all) & b
-                         : KindOf(p) == Rook   ? RookAttacks(f, all) & r
-                                               : QueenAttacks(f, all) & (b | r);
-      out.AddTargets(pos, f, p, targets);
-    }
-  }
+  if (pos.side == White)
+    Checks<White>(pos, list);
+  else
+    Checks<Black>(pos, list);
 }
 
 void GenerateEvasions(const Position& pos, MoveList& list) {
-  list.count = 0;
-  Writer out(list);
-  const Color c = pos.side, o = c ^ 1;
-  const Square k = pos.kingSquare[c];
-  const Bitboard all = pos.Occupancy();
-  const Bitboard checkers = (PawnAttacks[k][c] & pos.pieces[Pawn | o]) | (KnightAttacks[k] & pos.pieces[Knight | o]) |
-                            (KingAttacks[k] & pos.pieces[King | o]) |
-                            (BishopAttacks(k, all) & (pos.pieces[Bishop | o] | pos.pieces[Queen | o])) |
-                            (RookAttacks(k, all) & (pos.pieces[Rook | o] | pos.pieces[Queen | o]));
-  Bitboard targets = checkers;
-  for (Bitboard x = checkers; x;) targets |= Between[PopLowest(x)][k];
-
-  PawnMoves<false>(pos, out, targets, targets);
-  EnPassant(pos, out);
-  PieceMoves(pos, out, ~pos.occupied[c] & targets);
-
-  if (pos.board[k] != (King | c)) return;  // as in KingSteps
-  Bitboard steps = KingAttacks[k] & ~pos.occupied[c];
-  while (steps) {
-    const Square t = PopLowest(steps);
-    if (!pos.IsAttacked(t, o)) out.Add(MakeMoveWord(k, t, King | c, pos.board[t]));
-  }
+  if (pos.side == White)
+    Evasions<White>(pos, list);
+  else
+    Evasions<Black>(pos, list);
 }

@@ -6,6 +6,9 @@
 #include "board/position.h"
 
 constexpr int MaxMoves = 256;
+// Room behind the last entry, where the generators may write a few moves past
+// MaxMoves that the count then leaves out (see Writer in movegen.cpp).
+constexpr int MoveSlack = 72;
 
 struct MoveEntry {
   Move move;
@@ -13,7 +16,7 @@ struct MoveEntry {
 };
 
 struct MoveList {
-  MoveEntry entries[MaxMoves] = {};
+  MoveEntry entries[MaxMoves + MoveSlack] = {};
   int32_t count = 0;
 
   // A position set up from text with impossible piece counts could produce more
