@@ -67,6 +67,10 @@ struct Position {
   void RemovePiece(Square s);
 
   inline bool MakeMove(Move m);  // false (and nothing changed) if it leaves the own king attacked
+  // The common case of MakeMove apart, for loops that want their own unmake
+  // after it: a plain move is always legal and made inline, by either call.
+  inline bool IsPlainMove(Move m) const;
+  inline void MakePlainMove(Move m) { MakeOrdinaryMove(m); }
   inline void UnmakeMove();
   void MakeNullMove();
   void TrimHistory();  // before a game move: keeps the history within GameHistoryLimit
@@ -191,6 +195,18 @@ inline UndoRecord& Position::PushUndo(Move m) {
 // outside check and staying put, and `from` on no line between the king and an
 // enemy slider, so that the move cannot uncover the king. Everything else is
 // out of line, after which nothing here is needed any more.
+// One test finds every other move: a promotion, a move onto epSquare, a move
+// from one of the lineSquares, and, by the mask below indexed by the moving
+// piece ^ side, the own king (12) or a piece of the side not to move (odd).
+constexpr uint32_t UnusualMovers = 0xBAAA;
+
+inline bool Position::IsPlainMove(Move m) const {
+  const uint32_t from = FromSquare(m), to = ToSquare(m);
+  return __builtin_expect(!(PromotionPiece(m) || to == epSquare || ((UnusualMovers >> (MovingPiece(m) ^ side)) & 1) ||
+                            (undo[undoCount].lineSquares & SquareBit[from])),
+                          1);
+}
+
 __attribute__((always_inline)) inline bool Position::MakeMove(Move m) {
   const uint32_t from = FromSquare(m), to = ToSquare(m);
   const Piece p = MovingPiece(m);
@@ -203,30 +219,33 @@ __attribute__((always_inline)) inline bool Position::MakeMove(Move m) {
 }
 
 // Each field goes to the record and gets its new value in one place, so that
-// little is held at a time. The stack has room (see MakeMove).
+// little is held at a time. The stack has room (see MakeMove). The squares,
+// pieces and colours are unsigned words, which index without widening.
 __attribute__((always_inline)) inline void Position::MakeOrdinaryMove(Move m) {
   const uint32_t from = FromSquare(m), to = ToSquare(m);
   const Piece p = MovingPiece(m), x = CapturedPiece(m);
   const Color c = ColorOf(p), o = c ^ 1;
   const bool pawn = KindOf(p) == Pawn;
 
-  UndoRecord& u = undo[undoCount];
+  const size_t n = size_t(undoCount);
+  UndoRecord& u = undo[n];
   SaveKept(u);
   u.move = m;
   u.special = 0;
+  undoCount = int32_t(n + 1);
+  undo[n + 1].checkState = CheckUnknown;  // ForgetChecks, with the new count at hand
+  undo[n + 1].lineSquares = AllSquares;
   castling &= CastlingMask[from] & CastlingMask[to];
   epSquare = pawn && (from ^ to) == 16 ? uint8_t((from + to) >> 1) : NoSquare;  // a double step leaves its middle
   fifty = pawn || x ? 0 : fifty + 1;
   hash ^= ZobristSide ^ ZobristPiece[from][p] ^ ZobristPiece[to][p];
   if (pawn) pawnHash ^= ZobristPawn[from][p] ^ ZobristPawn[to][p];
-  ++undoCount;
-  ForgetChecks();
 
   const Bitboard fromBit = SquareBit[from], toBit = SquareBit[to];
   pieces[p] ^= fromBit | toBit;
   occupied[c] ^= fromBit | toBit;
   board[from] = Empty;
-  board[to] = p;
+  board[to] = Piece(p);
   if (x) {
     pieces[x] ^= toBit;
     occupied[o] ^= toBit;
@@ -236,35 +255,35 @@ __attribute__((always_inline)) inline void Position::MakeOrdinaryMove(Move m) {
     pieceCount[x]--;
     pieceUnits[o] -= PieceUnits[x];
   }
-  if (KindOf(p) == King) kingSquare[c] = Square(to);
+  if (KindOf(Piece(p)) == King) kingSquare[c] = Square(to);
   ply++;
-  side = o;
+  side = Color(o);
 #ifdef FENDO_CHECK_POSITION
-  CheckMove(false, c);
+  CheckMove(false, Color(c));
 #endif
 }
 
 inline void Position::UnmakeMove() {
   if (undoCount == 0) return;
-  const UndoRecord& u = undo[--undoCount];
+  const size_t n = size_t(undoCount - 1);
+  const UndoRecord& u = undo[n];
+  undoCount = int32_t(n);
   if (u.special) {
     UnmakeSpecialMove(u);
     return;
   }
   // The record holds the fields as they were, and it is the top again, with
   // the check facts of the position it returns to.
-  RestoreKept(u);
-  ply--;
   const Move m = u.move;
+  RestoreKept(u);
   const uint32_t from = FromSquare(m), to = ToSquare(m);
   const Piece p = MovingPiece(m), x = CapturedPiece(m);
   const Color c = ColorOf(p), o = c ^ 1;
-  side = c;
+  ply--;
+  side = Color(c);
   const Bitboard fromBit = SquareBit[from], toBit = SquareBit[to];
   pieces[p] ^= fromBit | toBit;
   occupied[c] ^= fromBit | toBit;
-  board[from] = p;
-  board[to] = x;
   if (x) {
     pieces[x] ^= toBit;
     occupied[o] ^= toBit;
@@ -272,7 +291,9 @@ inline void Position::UnmakeMove() {
     pieceCount[x]++;
     pieceUnits[o] += PieceUnits[x];
   }
-  if (KindOf(p) == King) kingSquare[c] = Square(from);
+  if (KindOf(Piece(p)) == King) kingSquare[c] = Square(from);
+  board[from] = Piece(p);
+  board[to] = Piece(x);
 #ifdef FENDO_CHECK_POSITION
   CheckUnmake();
 #endif

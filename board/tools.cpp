@@ -38,9 +38,17 @@ __attribute__((noinline)) uint64_t CountLeaves(Position& pos, const MoveList& li
   uint64_t sum = 0;
   const MoveEntry* const end = list.entries + list.count;
   for (const MoveEntry* e = list.entries; e != end; ++e) {
-    if (!pos.MakeMove(e->move)) continue;
-    ++sum;
-    pos.UnmakeMove();
+    // Plain moves apart, so that their unmake, seeing the make, can take
+    // what it stored from registers
+    const Move m = e->move;
+    if (pos.IsPlainMove(m)) {
+      pos.MakePlainMove(m);
+      ++sum;
+      pos.UnmakeMove();
+    } else if (pos.MakeMove(m)) {
+      ++sum;
+      pos.UnmakeMove();
+    }
   }
   return sum;
 }
