@@ -133,7 +133,8 @@ bool Position::AttackedAfter(Move m) const {
 }
 
 // The same for a move of another piece than the king, the king outside check
-// and `from` on one of the lineSquares: only that line can open.
+// and `from` on one of the lineSquares (pinned, unless the stack was full):
+// only the line through `from` can open.
 bool Position::LinesOpenAfter(Move m) const {
   const Square from = FromSquare(m), to = ToSquare(m);
   const Color c = ColorOf(MovingPiece(m)), o = c ^ 1;
@@ -380,16 +381,19 @@ void Position::FindChecks(const UndoRecord& top) const {
   const Bitboard all = occupied[0] | occupied[1];
   bool attacked = (PawnAttacks[k][side] & pieces[Pawn | by]) || (KnightAttacks[k] & pieces[Knight | by]) ||
                   (KingAttacks[k] & pieces[King | by]);
-  Bitboard lines = 0;
+  // A line with two pieces on it stays shut whatever one move does (en passant,
+  // which takes two, goes the long way).
+  const Bitboard own = occupied[side];
+  Bitboard pinned = 0;
   Bitboard sliders = ((pieces[Bishop | by] | pieces[Queen | by]) & BishopRays[k]) |
                      ((pieces[Rook | by] | pieces[Queen | by]) & RookRays[k]);
   while (sliders) {
-    const Bitboard between = Between[PopLowest(sliders)][k];
-    lines |= between;
-    attacked |= !(between & all);
+    const Bitboard blockers = Between[PopLowest(sliders)][k] & all;
+    attacked |= !blockers;
+    if (!(blockers & (blockers - 1))) pinned |= blockers & own;
   }
   top.checkState = attacked ? 1 : 0;
-  top.lineSquares = attacked || undoCount == UndoCapacity ? AllSquares : lines;
+  top.lineSquares = attacked || undoCount == UndoCapacity ? AllSquares : pinned;
 }
 
 bool Position::IsAttacked(Square s, Color by) const { return AttackedOn(s, by, Occupancy(), AllSquares); }
@@ -453,15 +457,23 @@ bool PositionOk(const Position& pos) {
     const Square k = pos.kingSquare[pos.side];
     const Color by = pos.side ^ 1;
     if (top.checkState != int8_t(pos.IsAttacked(k, by))) return false;
-    Bitboard lines = 0;
+    Bitboard pinned = 0;
     for (Square t = 0; t < 64; ++t) {
       const Piece p = pos.board[t];
       if (p == (Queen | by) || (p == (Rook | by) && (RookRays[k] & SquareBit[t])) ||
-          (p == (Bishop | by) && (BishopRays[k] & SquareBit[t])))
-        lines |= Between[t][k];
+          (p == (Bishop | by) && (BishopRays[k] & SquareBit[t]))) {
+        int blockers = 0;
+        Square blocker = NoSquare;
+        for (Square b = 0; b < 64; ++b)
+          if ((Between[t][k] & SquareBit[b]) && pos.board[b]) {
+            blockers++;
+            blocker = b;
+          }
+        if (blockers == 1 && ColorOf(pos.board[blocker]) == pos.side) pinned |= SquareBit[blocker];
+      }
     }
-    // more squares than the lines only send more moves the long way
-    if (top.lineSquares != AllSquares && (top.checkState || top.lineSquares != lines)) return false;
+    // more squares only send more moves the long way
+    if (top.lineSquares != AllSquares && (top.checkState || top.lineSquares != pinned)) return false;
   }
   return hash == pos.hash && pawnHash == pos.pawnHash;
 }

@@ -22,9 +22,9 @@ struct UndoRecord {
   uint8_t epSquare;
   uint8_t special;  // 1 for castling, en passant and promotions
   // Whether the side to move stands in check, once someone asked: 1 or 0, and
-  // CheckUnknown until then. Found with it: lineSquares, the squares between
-  // the king and each enemy slider on one of its lines, the only squares a
-  // move can uncover the king from; all squares while unknown, in check or
+  // CheckUnknown until then. Found with it: lineSquares, the own pieces that
+  // stand alone between the king and an enemy slider on one of its lines, the
+  // only squares a move can uncover the king from; all squares while unknown, in check or
   // with the stack full, so that one test sends every doubtful move to the
   // long way. They spare MakeMove most attack tests.
   mutable int8_t checkState;

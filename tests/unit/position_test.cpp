@@ -177,6 +177,19 @@ TEST(Position, IllegalMoveChangesNothing) {
   }
 }
 
+// Two pieces on the rook's file shield the king whichever of them moves; once
+// one has gone, the other is pinned.
+TEST(Position, OnlyALoneBlockerIsPinned) {
+  Position pos = FromFen("4k3/4r3/8/8/4N3/8/4B3/4K3 w - - 0 1");
+  EXPECT_TRUE(Legal(pos, FindMove(pos, "e2d3")));
+  EXPECT_TRUE(Legal(pos, FindMove(pos, "e4c5")));
+  Play(pos, {"e4c5", "e8d8"});
+  const Position before = pos;
+  EXPECT_FALSE(pos.MakeMove(FindMove(pos, "e2d3")));
+  EXPECT_EQ(Difference(pos, before), "");
+  EXPECT_TRUE(Legal(pos, FindMove(pos, "e1d2")));
+}
+
 // Castling onto an attacked square, each way, given to MakeMove as a move word
 // since generation would not offer it.
 struct CastlingIntoAttackCase {
