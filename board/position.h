@@ -4,6 +4,7 @@
 // is also the game history for repetition tests. Copyable by value.
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include "board/bitboard.h"
@@ -228,6 +229,13 @@ __attribute__((always_inline)) inline void Position::MakeOrdinaryMove(Move m) {
   const bool pawn = KindOf(p) == Pawn;
 
   const size_t n = size_t(undoCount);
+  // Never full here, as MakeMove sends every move the long way then; said so
+  // that an unmake right after needs no test for an empty stack.
+#ifdef FENDO_CHECK_POSITION
+  if (n >= UndoCapacity) std::abort();
+#else
+  if (n >= UndoCapacity) __builtin_unreachable();
+#endif
   UndoRecord& u = undo[n];
   SaveKept(u);
   u.move = m;

@@ -35,7 +35,9 @@ bool Interrupted() {
 // The last ply: every move is still made, and counted once MakeMove takes it;
 // only the call for its single leaf is saved.
 __attribute__((noinline)) uint64_t CountLeaves(Position& pos, const MoveList& list) {
-  uint64_t sum = 0;
+  // Every move counts but those MakeMove refuses, so a plain move, always
+  // legal, needs no count of its own.
+  uint64_t refused = 0;
   const MoveEntry* const end = list.entries + list.count;
   for (const MoveEntry* e = list.entries; e != end; ++e) {
     // Plain moves apart, so that their unmake, seeing the make, can take
@@ -43,14 +45,14 @@ __attribute__((noinline)) uint64_t CountLeaves(Position& pos, const MoveList& li
     const Move m = e->move;
     if (pos.IsPlainMove(m)) {
       pos.MakePlainMove(m);
-      ++sum;
       pos.UnmakeMove();
     } else if (pos.MakeMove(m)) {
-      ++sum;
       pos.UnmakeMove();
+    } else {
+      ++refused;
     }
   }
-  return sum;
+  return uint64_t(list.count) - refused;
 }
 
 }  // namespace
