@@ -56,7 +56,7 @@ struct ParentKeys {
 }
 
 // The child's pawnHash after m (only pawns have pawn keys).
-inline uint32_t ChildPawnKey(const ParentKeys& k, Move m) {
+[[gnu::always_inline]] inline uint32_t ChildPawnKey(const ParentKeys& k, Move m) {
   const Square from = FromSquare(m), to = ToSquare(m);
   const Piece p = MovingPiece(m), x = CapturedPiece(m), q = PromotionPiece(m);
   uint32_t h = k.pawnHash;
