@@ -66,10 +66,23 @@ inline bool Meet(Bitboard a, Bitboard b) {
 #endif
 }
 
-// Whether one of the sliders on lines through s has none of `all` between it
-// and s; fendo32 walks the halves in 32-bit words.
-inline bool AnyLineClear(Bitboard sliders, Square s, Bitboard all) {
+// Calls visit with the squares between s and each square of sliders (all on
+// lines through s); fendo32 walks the halves in 32-bit words.
+template <typename Visit>
+[[gnu::always_inline]] inline void ForEachLine(Bitboard sliders, Square s, Visit visit) {
   // Between[s][t] is Between[t][s]; bit i stands for square 63 - i.
+  const Bitboard* const last = Between[s] + 63;
+#if UINTPTR_MAX > 0xFFFFFFFFu
+  for (; sliders; sliders &= sliders - 1) visit(*(last - __builtin_ctzll(sliders)));
+#else
+  for (uint32_t low = uint32_t(sliders); low; low &= low - 1) visit(*(last - __builtin_ctz(low)));
+  for (uint32_t high = uint32_t(sliders >> 32); high; high &= high - 1) visit(*(last - 32 - __builtin_ctz(high)));
+#endif
+}
+
+// Whether one of the sliders on lines through s has none of `all` between it
+// and s; the walk of ForEachLine, stopped at the first.
+inline bool AnyLineClear(Bitboard sliders, Square s, Bitboard all) {
   const Bitboard* const last = Between[s] + 63;
 #if UINTPTR_MAX > 0xFFFFFFFFu
   for (; sliders; sliders &= sliders - 1)
@@ -379,19 +392,20 @@ void Position::FindChecks(const UndoRecord& top) const {
   const Square k = kingSquare[side];
   const Color by = side ^ 1;
   const Bitboard all = occupied[0] | occupied[1];
-  bool attacked = (PawnAttacks[k][side] & pieces[Pawn | by]) || (KnightAttacks[k] & pieces[Knight | by]) ||
-                  (KingAttacks[k] & pieces[King | by]);
+  bool attacked = Meet((PawnAttacks[k][side] & pieces[Pawn | by]) | (KnightAttacks[k] & pieces[Knight | by]) |
+                           (KingAttacks[k] & pieces[King | by]),
+                       AllSquares);
   // A line with two pieces on it stays shut whatever one move does (en passant,
   // which takes two, goes the long way).
   const Bitboard own = occupied[side];
   Bitboard pinned = 0;
-  Bitboard sliders = ((pieces[Bishop | by] | pieces[Queen | by]) & BishopRays[k]) |
-                     ((pieces[Rook | by] | pieces[Queen | by]) & RookRays[k]);
-  while (sliders) {
-    const Bitboard blockers = Between[PopLowest(sliders)][k] & all;
+  const Bitboard queens = pieces[Queen | by];
+  const Bitboard sliders = ((pieces[Bishop | by] | queens) & BishopRays[k]) | ((pieces[Rook | by] | queens) & RookRays[k]);
+  ForEachLine(sliders, k, [&](Bitboard between) {
+    const Bitboard blockers = between & all;
     attacked |= !blockers;
     if (!(blockers & (blockers - 1))) pinned |= blockers & own;
-  }
+  });
   top.checkState = attacked ? 1 : 0;
   top.lineSquares = attacked || undoCount == UndoCapacity ? AllSquares : pinned;
 }
