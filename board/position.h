@@ -196,14 +196,17 @@ inline UndoRecord& Position::PushUndo(Move m) {
 // outside check and staying put, and `from` on no line between the king and an
 // enemy slider, so that the move cannot uncover the king. Everything else is
 // out of line, after which nothing here is needed any more.
-// One test finds every other move: a promotion, a move onto epSquare, a move
-// from one of the lineSquares, and, by the mask below indexed by the moving
-// piece ^ side, the own king (12) or a piece of the side not to move (odd).
-constexpr uint32_t UnusualMovers = 0xBAAA;
+// IsPlainMove tells that common case in one test, finding every other move: a
+// promotion, a move onto epSquare, a move from one of the lineSquares, and, by
+// the mask below indexed by the moving piece ^ side, the own king (12) or a
+// piece of the side not to move (odd). The mask comes twice, so that the index
+// may keep the low bit of the captured piece above it (a shift takes five bits).
+constexpr uint32_t UnusualMovers = 0xBAAABAAA;
 
 inline bool Position::IsPlainMove(Move m) const {
   const uint32_t from = FromSquare(m), to = ToSquare(m);
-  return __builtin_expect(!(PromotionPiece(m) || to == epSquare || ((UnusualMovers >> (MovingPiece(m) ^ side)) & 1) ||
+  return __builtin_expect(!(PromotionPiece(m) || to == epSquare ||
+                            ((UnusualMovers >> (((m >> 12) ^ uint32_t(side)) & 31)) & 1) ||
                             (undo[undoCount].lineSquares & SquareBit[from])),
                           1);
 }
