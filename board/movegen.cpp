@@ -5,18 +5,38 @@ namespace {
 constexpr Square E1 = 60, E8 = 4;
 constexpr Bitboard Rank2 = 0x000000000000FF00ull, Rank7 = 0x00FF000000000000ull;
 
-// Calls visit(square, bit) for each square of b in PopLowest order; fendo32
-// walks the two halves in 32-bit words, the low half first. The square is
-// unsigned so that it indexes without a sign extension.
+// Calls visit(square) for each square of b in PopLowest order; fendo32 walks
+// the two halves in 32-bit words, the low half first. The square is unsigned
+// so that it indexes without a sign extension.
 template <typename Visit>
 [[gnu::always_inline]] inline void ForEachSquare(Bitboard b, Visit visit) {
 #if UINTPTR_MAX > 0xFFFFFFFFu
-  for (; b; b &= b - 1) visit(uint32_t(__builtin_ctzll(b)) ^ 63u, b & (~b + 1));
+  for (; b; b &= b - 1) visit(uint32_t(__builtin_ctzll(b)) ^ 63u);
 #else
-  for (uint32_t low = uint32_t(b); low; low &= low - 1)
-    visit(uint32_t(__builtin_ctz(low)) ^ 63u, Bitboard(low & (~low + 1)));
-  for (uint32_t high = uint32_t(b >> 32); high; high &= high - 1)
-    visit(uint32_t(__builtin_ctz(high)) ^ 31u, Bitboard(high & (~high + 1)) << 32);
+  for (uint32_t low = uint32_t(b); low; low &= low - 1) visit(uint32_t(__builtin_ctz(low)) ^ 63u);
+  for (uint32_t high = uint32_t(b >> 32); high; high &= high - 1) visit(uint32_t(__builtin_ctz(high)) ^ 31u);
+#endif
+}
+
+// The same, telling visit(square, inX, inY) whether the square is in x and in
+// y; fendo32 tests the half at hand, so that x and y need no 64-bit work.
+template <typename Visit>
+[[gnu::always_inline]] inline void ForEachSquareIn(Bitboard b, Bitboard x, Bitboard y, Visit visit) {
+#if UINTPTR_MAX > 0xFFFFFFFFu
+  for (; b; b &= b - 1) {
+    const Bitboard bit = b & (~b + 1);
+    visit(uint32_t(__builtin_ctzll(b)) ^ 63u, (x & bit) != 0, (y & bit) != 0);
+  }
+#else
+  const uint32_t xLow = uint32_t(x), yLow = uint32_t(y), xHigh = uint32_t(x >> 32), yHigh = uint32_t(y >> 32);
+  for (uint32_t low = uint32_t(b); low; low &= low - 1) {
+    const uint32_t bit = low & (~low + 1);
+    visit(uint32_t(__builtin_ctz(low)) ^ 63u, (xLow & bit) != 0, (yLow & bit) != 0);
+  }
+  for (uint32_t high = uint32_t(b >> 32); high; high &= high - 1) {
+    const uint32_t bit = high & (~high + 1);
+    visit(uint32_t(__builtin_ctz(high)) ^ 31u, (xHigh & bit) != 0, (yHigh & bit) != 0);
+  }
 #endif
 }
 
@@ -48,7 +68,7 @@ struct Writer {
   }
   // One move from base's square to each square of targets, in the emission order.
   [[gnu::always_inline]] void AddTargets(const Position& pos, Move base, Bitboard targets) {
-    ForEachSquare(targets, [&](uint32_t t, Bitboard) { Add(base | t << 6 | Move(pos.board[t]) << 16); });
+    ForEachSquare(targets, [&](uint32_t t) { Add(base | t << 6 | Move(pos.board[t]) << 16); });
   }
 };
 static_assert(MoveSlack >= 27 && MaxMoves + MoveSlack >= 4 * 64 + 8 * 8 + 2, "see Writer");
@@ -102,21 +122,21 @@ template <Color C, bool OnlyPromotionPushes>
 
   const auto regular = [&] {
     const Bitboard movers = (OnlyPromotionPushes ? capturers : steps | doubles | capturers) & ~promotionRow;
-    ForEachSquare(movers, [&](uint32_t from, Bitboard bit) __attribute__((always_inline)) {
+    ForEachSquareIn(movers, steps, doubles, [&](uint32_t from, bool step, bool doubleStep) __attribute__((always_inline)) {
       const Move word = FromWord(from, pawn);
       if (!OnlyPromotionPushes) {
-        out.AddIf(word | Move(int(from) + forward) << 6, steps & bit);
-        out.AddIf(word | Move(int(from) + 2 * forward) << 6, doubles & bit);
+        out.AddIf(word | Move(int(from) + forward) << 6, step);
+        out.AddIf(word | Move(int(from) + 2 * forward) << 6, doubleStep);
       }
       out.AddTargets(pos, word, PawnAttacks[from][C] & victims);
     });
   };
   const auto promoting = [&] {
-    ForEachSquare((steps | capturers) & promotionRow, [&](uint32_t from, Bitboard bit) {
+    ForEachSquareIn((steps | capturers) & promotionRow, steps, 0, [&](uint32_t from, bool step, bool) {
       const Move word = FromWord(from, pawn);
-      if (steps & bit) AddPromotions<C>(out, word | Move(int(from) + forward) << 6);
+      if (step) AddPromotions<C>(out, word | Move(int(from) + forward) << 6);
       ForEachSquare(PawnAttacks[from][C] & victims,
-                    [&](uint32_t t, Bitboard) { AddPromotions<C>(out, word | t << 6 | Move(pos.board[t]) << 16); });
+                    [&](uint32_t t) { AddPromotions<C>(out, word | t << 6 | Move(pos.board[t]) << 16); });
     });
   };
   if (C == White) {
@@ -134,23 +154,23 @@ template <Color C>
   if (ep == NoSquare) return;
   const Move word = Move(ep) << 6 | Move(Pawn | (C ^ 1)) << 16;
   ForEachSquare(PawnAttacks[ep][C ^ 1] & pos.pieces[Pawn | C],
-                [&](uint32_t from, Bitboard) { out.Add(word | FromWord(from, Pawn | C)); });
+                [&](uint32_t from) { out.Add(word | FromWord(from, Pawn | C)); });
 }
 
 // Knights, bishops, rooks and queens, in that order, to squares in targets.
 template <Color C>
 [[gnu::always_inline]] inline void PieceMoves(const Position& pos, Writer& out, Bitboard targets) {
   const Bitboard all = pos.Occupancy();
-  ForEachSquare(pos.pieces[Knight | C], [&](uint32_t f, Bitboard) {
+  ForEachSquare(pos.pieces[Knight | C], [&](uint32_t f) {
     if (out.Room()) out.AddTargets(pos, FromWord(f, Knight | C), KnightAttacks[f] & targets);
   });
-  ForEachSquare(pos.pieces[Bishop | C], [&](uint32_t f, Bitboard) {
+  ForEachSquare(pos.pieces[Bishop | C], [&](uint32_t f) {
     if (out.Room()) out.AddTargets(pos, FromWord(f, Bishop | C), BishopAttacks(int(f), all) & targets);
   });
-  ForEachSquare(pos.pieces[Rook | C], [&](uint32_t f, Bitboard) {
+  ForEachSquare(pos.pieces[Rook | C], [&](uint32_t f) {
     if (out.Room()) out.AddTargets(pos, FromWord(f, Rook | C), RookAttacks(int(f), all) & targets);
   });
-  ForEachSquare(pos.pieces[Queen | C], [&](uint32_t f, Bitboard) {
+  ForEachSquare(pos.pieces[Queen | C], [&](uint32_t f) {
     if (out.Room()) out.AddTargets(pos, FromWord(f, Queen | C), QueenAttacks(int(f), all) & targets);
   });
 }
@@ -230,16 +250,16 @@ void Checks(const Position& pos, MoveList& list) {
   const Bitboard n = KnightAttacks[k] & empty;
   const Bitboard b = BishopAttacks(k, all) & empty;
   const Bitboard r = RookAttacks(k, all) & empty;
-  ForEachSquare(pos.pieces[Knight | C], [&](uint32_t f, Bitboard) {
+  ForEachSquare(pos.pieces[Knight | C], [&](uint32_t f) {
     if (out.Room()) out.AddTargets(pos, FromWord(f, Knight | C), KnightAttacks[f] & n);
   });
-  ForEachSquare(pos.pieces[Bishop | C], [&](uint32_t f, Bitboard) {
+  ForEachSquare(pos.pieces[Bishop | C], [&](uint32_t f) {
     if (out.Room()) out.AddTargets(pos, FromWord(f, Bishop | C), BishopAttacks(int(f), all) & b);
   });
-  ForEachSquare(pos.pieces[Rook | C], [&](uint32_t f, Bitboard) {
+  ForEachSquare(pos.pieces[Rook | C], [&](uint32_t f) {
     if (out.Room()) out.AddTargets(pos, FromWord(f, Rook | C), RookAttacks(int(f), all) & r);
   });
-  ForEachSquare(pos.pieces[Queen | C], [&](uint32_t f, Bitboard) {
+  ForEachSquare(pos.pieces[Queen | C], [&](uint32_t f) {
     if (out.Room()) out.AddTargets(pos, FromWord(f, Queen | C), QueenAttacks(int(f), all) & (b | r));
   });
 }
@@ -264,7 +284,7 @@ void Evasions(const Position& pos, MoveList& list) {
 
   if (pos.board[k] != (King | C) || !out.Room()) return;  // as in KingSteps
   const Move word = FromWord(uint32_t(k), King | C);
-  ForEachSquare(KingAttacks[k] & ~pos.occupied[C], [&](uint32_t t, Bitboard) {
+  ForEachSquare(KingAttacks[k] & ~pos.occupied[C], [&](uint32_t t) {
     if (!pos.IsAttacked(int(t), o)) out.Add(word | t << 6 | Move(pos.board[t]) << 16);
   });
 }
