@@ -158,20 +158,25 @@ template <Color C>
 }
 
 // Knights, bishops, rooks and queens, in that order, to squares in targets.
-template <Color C>
+// With the few targets of an evasion (Sparse), a slider looks its attacks up
+// only when one of them lies on its lines.
+template <Color C, bool Sparse>
 [[gnu::always_inline]] inline void PieceMoves(const Position& pos, Writer& out, Bitboard targets) {
   const Bitboard all = pos.Occupancy();
   ForEachSquare(pos.pieces[Knight | C], [&](uint32_t f) {
     if (out.Room()) out.AddTargets(pos, FromWord(f, Knight | C), KnightAttacks[f] & targets);
   });
   ForEachSquare(pos.pieces[Bishop | C], [&](uint32_t f) {
-    if (out.Room()) out.AddTargets(pos, FromWord(f, Bishop | C), BishopAttacks(int(f), all) & targets);
+    if ((!Sparse || (BishopRays[f] & targets)) && out.Room())
+      out.AddTargets(pos, FromWord(f, Bishop | C), BishopAttacks(int(f), all) & targets);
   });
   ForEachSquare(pos.pieces[Rook | C], [&](uint32_t f) {
-    if (out.Room()) out.AddTargets(pos, FromWord(f, Rook | C), RookAttacks(int(f), all) & targets);
+    if ((!Sparse || (RookRays[f] & targets)) && out.Room())
+      out.AddTargets(pos, FromWord(f, Rook | C), RookAttacks(int(f), all) & targets);
   });
   ForEachSquare(pos.pieces[Queen | C], [&](uint32_t f) {
-    if (out.Room()) out.AddTargets(pos, FromWord(f, Queen | C), QueenAttacks(int(f), all) & targets);
+    if ((!Sparse || ((BishopRays[f] | RookRays[f]) & targets)) && out.Room())
+      out.AddTargets(pos, FromWord(f, Queen | C), QueenAttacks(int(f), all) & targets);
   });
 }
 
@@ -225,7 +230,7 @@ void Moves(const Position& pos, MoveList& list) {
   const Bitboard notOwn = ~pos.occupied[C];
   PawnMoves<C, false>(pos, out, ~0ull, ~0ull);
   EnPassant<C>(pos, out);
-  PieceMoves<C>(pos, out, notOwn);
+  PieceMoves<C, false>(pos, out, notOwn);
   KingSteps<C>(pos, out, notOwn);
   Castling<C>(pos, out);
 }
@@ -237,7 +242,7 @@ void Captures(const Position& pos, MoveList& list) {
   const Bitboard opp = pos.occupied[C ^ 1];
   PawnMoves<C, true>(pos, out, ~0ull, ~0ull);
   EnPassant<C>(pos, out);
-  PieceMoves<C>(pos, out, opp);
+  PieceMoves<C, false>(pos, out, opp);
   KingSteps<C>(pos, out, opp);
 }
 
@@ -280,7 +285,7 @@ void Evasions(const Position& pos, MoveList& list) {
 
   PawnMoves<C, false>(pos, out, targets, targets);
   EnPassant<C>(pos, out);
-  PieceMoves<C>(pos, out, ~pos.occupied[C] & targets);
+  PieceMoves<C, true>(pos, out, ~pos.occupied[C] & targets);
 
   if (pos.board[k] != (King | C) || !out.Room()) return;  // as in KingSteps
   const Move word = FromWord(uint32_t(k), King | C);
