@@ -258,14 +258,17 @@ void Checks(const Position& pos, MoveList& list) {
   ForEachSquare(pos.pieces[Knight | C], [&](uint32_t f) {
     if (out.Room()) out.AddTargets(pos, FromWord(f, Knight | C), KnightAttacks[f] & n);
   });
+  // A slider looks its attacks up only with a checking square on its lines.
   ForEachSquare(pos.pieces[Bishop | C], [&](uint32_t f) {
-    if (out.Room()) out.AddTargets(pos, FromWord(f, Bishop | C), BishopAttacks(int(f), all) & b);
+    if ((BishopRays[f] & b) && out.Room())
+      out.AddTargets(pos, FromWord(f, Bishop | C), BishopAttacks(int(f), all) & b);
   });
   ForEachSquare(pos.pieces[Rook | C], [&](uint32_t f) {
-    if (out.Room()) out.AddTargets(pos, FromWord(f, Rook | C), RookAttacks(int(f), all) & r);
+    if ((RookRays[f] & r) && out.Room()) out.AddTargets(pos, FromWord(f, Rook | C), RookAttacks(int(f), all) & r);
   });
   ForEachSquare(pos.pieces[Queen | C], [&](uint32_t f) {
-    if (out.Room()) out.AddTargets(pos, FromWord(f, Queen | C), QueenAttacks(int(f), all) & (b | r));
+    if (((BishopRays[f] | RookRays[f]) & (b | r)) && out.Room())
+      out.AddTargets(pos, FromWord(f, Queen | C), QueenAttacks(int(f), all) & (b | r));
   });
 }
 
