@@ -203,11 +203,26 @@ inline UndoRecord& Position::PushUndo(Move m) {
 // may keep the low bit of the captured piece above it (a shift takes five bits).
 constexpr uint32_t UnusualMovers = 0xBAAABAAA;
 
+// Whether s is one of the top record's lineSquares. fendo32 reads the 32-bit
+// half that holds s (square s is bit 63 - s) and tests it in a general
+// register, where a 64-bit AND would go through SSE and back.
+inline bool OnLine(const UndoRecord& top, uint32_t s) {
+#if UINTPTR_MAX > 0xFFFFFFFFu
+  return (top.lineSquares & SquareBit[s]) != 0;
+#else
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the low half comes first");
+  const uint32_t bit = s ^ 63;
+  uint32_t half;
+  std::memcpy(&half, reinterpret_cast<const char*>(&top.lineSquares) + ((bit >> 3) & 4), sizeof half);
+  return (half >> (bit & 31)) & 1;
+#endif
+}
+
 inline bool Position::IsPlainMove(Move m) const {
   const uint32_t from = FromSquare(m), to = ToSquare(m);
   return __builtin_expect(!(PromotionPiece(m) || to == epSquare ||
                             ((UnusualMovers >> (((m >> 12) ^ uint32_t(side)) & 31)) & 1) ||
-                            (undo[undoCount].lineSquares & SquareBit[from])),
+                            OnLine(undo[undoCount], from)),
                           1);
 }
 
@@ -216,7 +231,7 @@ __attribute__((always_inline)) inline bool Position::MakeMove(Move m) {
   const Piece p = MovingPiece(m);
   if (PromotionPiece(m) || to == epSquare || (KindOf(p) == King && (to - from == 2 || from - to == 2)))
     return MakeSpecialMove(m);
-  if (KindOf(p) == King || ColorOf(p) != side || (undo[undoCount].lineSquares & SquareBit[from]))
+  if (KindOf(p) == King || ColorOf(p) != side || OnLine(undo[undoCount], from))
     return MakeTestedMove(m);
   MakeOrdinaryMove(m);
   return true;
