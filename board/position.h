@@ -70,8 +70,10 @@ struct Position {
   inline bool MakeMove(Move m);  // false (and nothing changed) if it leaves the own king attacked
   // The common case of MakeMove apart, for loops that want their own unmake
   // after it: a plain move is always legal and made inline, by either call.
+  // MakePlainMove is for an UnmakeMove at once, with nothing asked between:
+  // the new position's check facts are not reset, as nothing reads them.
   inline bool IsPlainMove(Move m) const;
-  inline void MakePlainMove(Move m) { MakeOrdinaryMove(m); }
+  inline void MakePlainMove(Move m) { MakeOrdinaryMove(m, false); }
   inline void UnmakeMove();
   void MakeNullMove();
   void TrimHistory();  // before a game move: keeps the history within GameHistoryLimit
@@ -109,7 +111,7 @@ struct Position {
   template <Color c, bool kingSide> void UnmakeCastling(const UndoRecord& u);
   bool MakeOtherSpecial(Move m);  // what MakeSpecialMove does but for castling
   void UnmakeOtherSpecial(const UndoRecord& u);
-  inline void MakeOrdinaryMove(Move m);
+  inline void MakeOrdinaryMove(Move m, bool forgetChecks = true);
   bool MakeTestedMove(Move m);  // an ordinary move whose legality takes a test
   bool AttackedAfter(Move m) const;
   inline bool AttackedOn(Square s, Color by, Bitboard all, Bitboard keep) const;
@@ -240,7 +242,7 @@ __attribute__((always_inline)) inline bool Position::MakeMove(Move m) {
 // Each field goes to the record and gets its new value in one place, so that
 // little is held at a time. The stack has room (see MakeMove). The squares,
 // pieces and colours are unsigned words, which index without widening.
-__attribute__((always_inline)) inline void Position::MakeOrdinaryMove(Move m) {
+__attribute__((always_inline)) inline void Position::MakeOrdinaryMove(Move m, bool forgetChecks) {
   const uint32_t from = FromSquare(m), to = ToSquare(m);
   const Piece p = MovingPiece(m), x = CapturedPiece(m);
   const Color c = ColorOf(p), o = c ^ 1;
@@ -259,8 +261,13 @@ __attribute__((always_inline)) inline void Position::MakeOrdinaryMove(Move m) {
   u.move = m;
   u.special = 0;
   undoCount = int32_t(n + 1);
-  undo[n + 1].checkState = CheckUnknown;  // ForgetChecks, with the new count at hand
-  undo[n + 1].lineSquares = AllSquares;
+#ifdef FENDO_CHECK_POSITION
+  forgetChecks = true;  // CheckMove looks at the new position's facts
+#endif
+  if (forgetChecks) {
+    undo[n + 1].checkState = CheckUnknown;  // ForgetChecks, with the new count at hand
+    undo[n + 1].lineSquares = AllSquares;
+  }
   castling &= CastlingMask[from] & CastlingMask[to];
   epSquare = pawn && (from ^ to) == 16 ? uint8_t((from + to) >> 1) : NoSquare;  // a double step leaves its middle
   fifty = pawn || x ? 0 : fifty + 1;
