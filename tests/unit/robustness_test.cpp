@@ -37,6 +37,9 @@ const char* const AbsurdFens[] = {
     "rrrrrrrr/rrrrrrrr/rrrrrrrr/rrrrrrrr/RRRRRRRR/RRRRRRRR/RRRRRRRR/RRRRRRRK w - - 0 1",  // no empty square
     "NNNNNNNN/NNNNNNNN/NNNNNNNN/NNNNNNNN/NNNNNNNN/NNNNNNNN/NNNNNNNN/NNNNNNNN b - - 0 1",
     "QQQQQQQQ/Q6Q/Q6Q/Q6Q/Q6Q/Q6Q/Q6Q/KQQQQQQk w - - 0 1",  // more moves than a list holds
+    "n1n1n1n1/PPPPPPPP/8/8/8/8/PPPPPPPP/k6K w - - 0 1",     // every pawn with its most moves
+    "k6K/pppppppp/8/8/8/8/pppppppp/N1N1N1N1 b - - 0 1",
+    "QQQQQQQQ/Q6Q/Q6Q/Q6Q/Q6Q/Q6Q/Q2P3Q/KQQQQQQk w - - 0 1",  // a pawn, then more than fits
 };
 
 // A list with a guard behind it, to see that nothing is written past the end.
@@ -120,14 +123,27 @@ TEST(Robustness, AbsurdPositions) {
 }
 
 TEST(Robustness, ListDropsTheSurplus) {
-  Position pos = FromFen("QQQQQQQQ/Q6Q/Q6Q/Q6Q/Q6Q/Q6Q/Q6Q/KQQQQQQk w - - 0 1");
-  int pseudoLegal = 0;  // counted from the attack sets: every queen to every square it reaches
-  for (Bitboard queens = pos.pieces[WhiteQueen]; queens;)
-    pseudoLegal += CountBits(QueenAttacks(PopLowest(queens), pos.Occupancy()) & ~pos.occupied[White]);
-  ASSERT_GT(pseudoLegal, MaxMoves);
-  MoveList list;
-  GenerateMoves(pos, list);
-  EXPECT_EQ(list.count, MaxMoves);
+  // More moves than fit; in the second the pawn's two steps come before the queens' moves.
+  const struct {
+    const char* fen;
+    int pawnMoves;
+  } cases[] = {
+      {"QQQQQQQQ/Q6Q/Q6Q/Q6Q/Q6Q/Q6Q/Q6Q/KQQQQQQk w - - 0 1", 0},
+      {"QQQQQQQQ/Q6Q/Q6Q/Q6Q/Q6Q/Q6Q/Q2P3Q/KQQQQQQk w - - 0 1", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fen);
+    Position pos = FromFen(c.fen);
+    int queenMoves = 0;  // counted from the attack sets: every queen to every square it reaches
+    for (Bitboard queens = pos.pieces[WhiteQueen]; queens;)
+      queenMoves += CountBits(QueenAttacks(PopLowest(queens), pos.Occupancy()) & ~pos.occupied[White]);
+    ASSERT_GT(queenMoves + c.pawnMoves, MaxMoves);
+    GuardedList g;
+    for (uint32_t& w : g.guard) w = 0xDEADBEEF;
+    GenerateMoves(pos, g.list);
+    EXPECT_EQ(g.list.count, MaxMoves);
+    for (uint32_t w : g.guard) ASSERT_EQ(w, 0xDEADBEEFu);
+  }
 }
 
 // Text made of FEN characters and arbitrary bytes, from a fixed seed.
