@@ -157,26 +157,28 @@ template <Color C>
                 [&](uint32_t from) { out.Add(word | FromWord(from, Pawn | C)); });
 }
 
-// Knights, bishops, rooks and queens, in that order, to squares in targets.
-// With the few targets of an evasion (Sparse), a slider looks its attacks up
-// only when one of them lies on its lines.
+// Knights, bishops, rooks and queens, in that order: knights to squares in
+// knightTargets, bishops in bishopTargets, rooks in rookTargets, queens in
+// either of the last two. With the few targets of an evasion or a check
+// (Sparse), a slider looks its attacks up only when one of them lies on its lines.
 template <Color C, bool Sparse>
-[[gnu::always_inline]] inline void PieceMoves(const Position& pos, Writer& out, Bitboard targets) {
-  const Bitboard all = pos.Occupancy();
+[[gnu::always_inline]] inline void PieceMoves(const Position& pos, Writer& out, Bitboard knightTargets,
+                                              Bitboard bishopTargets, Bitboard rookTargets) {
+  const Bitboard all = pos.Occupancy(), queenTargets = bishopTargets | rookTargets;
   ForEachSquare(pos.pieces[Knight | C], [&](uint32_t f) {
-    if (out.Room()) out.AddTargets(pos, FromWord(f, Knight | C), KnightAttacks[f] & targets);
+    if (out.Room()) out.AddTargets(pos, FromWord(f, Knight | C), KnightAttacks[f] & knightTargets);
   });
   ForEachSquare(pos.pieces[Bishop | C], [&](uint32_t f) {
-    if ((!Sparse || (BishopRays[f] & targets)) && out.Room())
-      out.AddTargets(pos, FromWord(f, Bishop | C), BishopAttacks(int(f), all) & targets);
+    if ((!Sparse || (BishopRays[f] & bishopTargets)) && out.Room())
+      out.AddTargets(pos, FromWord(f, Bishop | C), BishopAttacks(int(f), all) & bishopTargets);
   });
   ForEachSquare(pos.pieces[Rook | C], [&](uint32_t f) {
-    if ((!Sparse || (RookRays[f] & targets)) && out.Room())
-      out.AddTargets(pos, FromWord(f, Rook | C), RookAttacks(int(f), all) & targets);
+    if ((!Sparse || (RookRays[f] & rookTargets)) && out.Room())
+      out.AddTargets(pos, FromWord(f, Rook | C), RookAttacks(int(f), all) & rookTargets);
   });
   ForEachSquare(pos.pieces[Queen | C], [&](uint32_t f) {
-    if ((!Sparse || ((BishopRays[f] | RookRays[f]) & targets)) && out.Room())
-      out.AddTargets(pos, FromWord(f, Queen | C), QueenAttacks(int(f), all) & targets);
+    if ((!Sparse || ((BishopRays[f] | RookRays[f]) & queenTargets)) && out.Room())
+      out.AddTargets(pos, FromWord(f, Queen | C), QueenAttacks(int(f), all) & queenTargets);
   });
 }
 
@@ -230,7 +232,7 @@ void Moves(const Position& pos, MoveList& list) {
   const Bitboard notOwn = ~pos.occupied[C];
   PawnMoves<C, false>(pos, out, ~0ull, ~0ull);
   EnPassant<C>(pos, out);
-  PieceMoves<C, false>(pos, out, notOwn);
+  PieceMoves<C, false>(pos, out, notOwn, notOwn, notOwn);
   KingSteps<C>(pos, out, notOwn);
   Castling<C>(pos, out);
 }
@@ -242,7 +244,7 @@ void Captures(const Position& pos, MoveList& list) {
   const Bitboard opp = pos.occupied[C ^ 1];
   PawnMoves<C, true>(pos, out, ~0ull, ~0ull);
   EnPassant<C>(pos, out);
-  PieceMoves<C, false>(pos, out, opp);
+  PieceMoves<C, false>(pos, out, opp, opp, opp);
   KingSteps<C>(pos, out, opp);
 }
 
@@ -252,24 +254,8 @@ void Checks(const Position& pos, MoveList& list) {
   Writer out(list);
   const Square k = pos.kingSquare[C ^ 1];
   const Bitboard all = pos.Occupancy(), empty = ~all;
-  const Bitboard n = KnightAttacks[k] & empty;
-  const Bitboard b = BishopAttacks(k, all) & empty;
-  const Bitboard r = RookAttacks(k, all) & empty;
-  ForEachSquare(pos.pieces[Knight | C], [&](uint32_t f) {
-    if (out.Room()) out.AddTargets(pos, FromWord(f, Knight | C), KnightAttacks[f] & n);
-  });
-  // A slider looks its attacks up only with a checking square on its lines.
-  ForEachSquare(pos.pieces[Bishop | C], [&](uint32_t f) {
-    if ((BishopRays[f] & b) && out.Room())
-      out.AddTargets(pos, FromWord(f, Bishop | C), BishopAttacks(int(f), all) & b);
-  });
-  ForEachSquare(pos.pieces[Rook | C], [&](uint32_t f) {
-    if ((RookRays[f] & r) && out.Room()) out.AddTargets(pos, FromWord(f, Rook | C), RookAttacks(int(f), all) & r);
-  });
-  ForEachSquare(pos.pieces[Queen | C], [&](uint32_t f) {
-    if (((BishopRays[f] | RookRays[f]) & (b | r)) && out.Room())
-      out.AddTargets(pos, FromWord(f, Queen | C), QueenAttacks(int(f), all) & (b | r));
-  });
+  // The empty squares from which each kind gives check.
+  PieceMoves<C, true>(pos, out, KnightAttacks[k] & empty, BishopAttacks(k, all) & empty, RookAttacks(k, all) & empty);
 }
 
 template <Color C>
@@ -288,7 +274,8 @@ void Evasions(const Position& pos, MoveList& list) {
 
   PawnMoves<C, false>(pos, out, targets, targets);
   EnPassant<C>(pos, out);
-  PieceMoves<C, true>(pos, out, ~pos.occupied[C] & targets);
+  const Bitboard answers = ~pos.occupied[C] & targets;
+  PieceMoves<C, true>(pos, out, answers, answers, answers);
 
   if (pos.board[k] != (King | C) || !out.Room()) return;  // as in KingSteps
   const Move word = FromWord(uint32_t(k), King | C);

@@ -67,33 +67,33 @@ inline bool Meet(Bitboard a, Bitboard b) {
 }
 
 // Calls visit with the squares between s and each square of sliders (all on
-// lines through s); fendo32 walks the halves in 32-bit words.
+// lines through s) until one call returns true, and tells whether one did;
+// fendo32 walks the halves in 32-bit words.
 template <typename Visit>
-[[gnu::always_inline]] inline void ForEachLine(Bitboard sliders, Square s, Visit visit) {
+[[gnu::always_inline]] inline bool AnyLine(Bitboard sliders, Square s, Visit visit) {
   // Between[s][t] is Between[t][s]; bit i stands for square 63 - i.
   const Bitboard* const last = Between[s] + 63;
 #if UINTPTR_MAX > 0xFFFFFFFFu
-  for (; sliders; sliders &= sliders - 1) visit(*(last - __builtin_ctzll(sliders)));
-#else
-  for (uint32_t low = uint32_t(sliders); low; low &= low - 1) visit(*(last - __builtin_ctz(low)));
-  for (uint32_t high = uint32_t(sliders >> 32); high; high &= high - 1) visit(*(last - 32 - __builtin_ctz(high)));
-#endif
-}
-
-// Whether one of the sliders on lines through s has none of `all` between it
-// and s; the walk of ForEachLine, stopped at the first.
-inline bool AnyLineClear(Bitboard sliders, Square s, Bitboard all) {
-  const Bitboard* const last = Between[s] + 63;
-#if UINTPTR_MAX > 0xFFFFFFFFu
   for (; sliders; sliders &= sliders - 1)
-    if (!(*(last - __builtin_ctzll(sliders)) & all)) return true;
+    if (visit(*(last - __builtin_ctzll(sliders)))) return true;
 #else
   for (uint32_t low = uint32_t(sliders); low; low &= low - 1)
-    if (!Meet(*(last - __builtin_ctz(low)), all)) return true;
+    if (visit(*(last - __builtin_ctz(low)))) return true;
   for (uint32_t high = uint32_t(sliders >> 32); high; high &= high - 1)
-    if (!Meet(*(last - 32 - __builtin_ctz(high)), all)) return true;
+    if (visit(*(last - 32 - __builtin_ctz(high)))) return true;
 #endif
   return false;
+}
+
+// The pawns, knights and king of `by` that attack s.
+inline Bitboard LeapersOn(const Position& pos, Square s, Color by) {
+  return (PawnAttacks[s][by ^ 1] & pos.pieces[Pawn | by]) | (KnightAttacks[s] & pos.pieces[Knight | by]) |
+         (KingAttacks[s] & pos.pieces[King | by]);
+}
+// The bishops, rooks and queens of `by` on lines through s, blocked or not.
+inline Bitboard SlidersOnLines(const Position& pos, Square s, Color by) {
+  const Bitboard queens = pos.pieces[Queen | by];
+  return ((pos.pieces[Bishop | by] | queens) & BishopRays[s]) | ((pos.pieces[Rook | by] | queens) & RookRays[s]);
 }
 
 }  // namespace
@@ -101,12 +101,8 @@ inline bool AnyLineClear(Bitboard sliders, Square s, Bitboard all) {
 // Whether s is attacked by `by` on a board with the squares `all` occupied,
 // counting only by's pieces on `keep` (a piece about to be taken attacks nothing).
 inline bool Position::AttackedOn(Square s, Color by, Bitboard all, Bitboard keep) const {
-  const Bitboard leapers = (PawnAttacks[s][by ^ 1] & pieces[Pawn | by]) | (KnightAttacks[s] & pieces[Knight | by]) |
-                           (KingAttacks[s] & pieces[King | by]);
-  if (Meet(leapers, keep)) return true;
-  const Bitboard queens = pieces[Queen | by];
-  const Bitboard sliders = ((pieces[Bishop | by] | queens) & BishopRays[s]) | ((pieces[Rook | by] | queens) & RookRays[s]);
-  return AnyLineClear(sliders & keep, s, all);
+  if (Meet(LeapersOn(*this, s, by), keep)) return true;
+  return AnyLine(SlidersOnLines(*this, s, by) & keep, s, [&](Bitboard between) { return !Meet(between, all); });
 }
 
 // Decided before anything moves. When the king stands outside check and stays
@@ -392,19 +388,16 @@ void Position::FindChecks(const UndoRecord& top) const {
   const Square k = kingSquare[side];
   const Color by = side ^ 1;
   const Bitboard all = occupied[0] | occupied[1];
-  bool attacked = Meet((PawnAttacks[k][side] & pieces[Pawn | by]) | (KnightAttacks[k] & pieces[Knight | by]) |
-                           (KingAttacks[k] & pieces[King | by]),
-                       AllSquares);
+  bool attacked = Meet(LeapersOn(*this, k, by), AllSquares);
   // A line with two pieces on it stays shut whatever one move does (en passant,
   // which takes two, goes the long way).
   const Bitboard own = occupied[side];
   Bitboard pinned = 0;
-  const Bitboard queens = pieces[Queen | by];
-  const Bitboard sliders = ((pieces[Bishop | by] | queens) & BishopRays[k]) | ((pieces[Rook | by] | queens) & RookRays[k]);
-  ForEachLine(sliders, k, [&](Bitboard between) {
+  AnyLine(SlidersOnLines(*this, k, by), k, [&](Bitboard between) {
     const Bitboard blockers = between & all;
     attacked |= !blockers;
     if (!(blockers & (blockers - 1))) pinned |= blockers & own;
+    return false;
   });
   top.checkState = attacked ? 1 : 0;
   top.lineSquares = attacked || undoCount == UndoCapacity ? AllSquares : pinned;

@@ -303,7 +303,7 @@ __attribute__((always_inline)) inline void Position::MakeOrdinaryMove(Move m, bo
 #endif
 }
 
-inline void Position::UnmakeMove() {
+__attribute__((always_inline)) inline void Position::UnmakeMove() {
   if (undoCount == 0) return;
   const size_t n = size_t(undoCount - 1);
   const UndoRecord& u = undo[n];
