@@ -74,11 +74,8 @@ struct Position {
   // the new position's check facts are not reset, as nothing reads them.
   inline bool IsPlainMove(Move m) const;
   inline void MakePlainMove(Move m) {
-#if UINTPTR_MAX > 0xFFFFFFFFu
-    // IsPlainMove took no king, which the make and unmake then need not test
-    // for (fendo32 keeps the test: without it its registers fall out worse)
+    // IsPlainMove took no king, which the make and unmake then need not test for
     if (KindOf(MovingPiece(m)) == King) __builtin_unreachable();
-#endif
     MakeOrdinaryMove(m, false);
   }
   inline void UnmakeMove();

@@ -32,48 +32,77 @@ bool Interrupted() {
   return interrupted;
 }
 
+// The position perft works on, in static storage: its fields are addressed
+// directly, which spares a register (fendo32 has seven) in the loops below.
+Position perftPos;
+
+// A plain move made and unmade at once, so that the unmake, seeing the make,
+// takes what it stored from registers. Each kind of plain move has a copy of
+// its own, knowing what the kind leaves alone, which holds fewer values at a
+// time (in fendo32, registers instead of the stack).
+enum PlainKind { QuietPieceMove, PawnStep, Capture };
+template <PlainKind kind>
+__attribute__((always_inline)) inline void MakeAndUnmakePlain(Position& pos, Move m) {
+  if ((kind == Capture) != (CapturedPiece(m) != 0)) __builtin_unreachable();
+  if (kind != Capture && (kind == PawnStep) != (KindOf(MovingPiece(m)) == Pawn)) __builtin_unreachable();
+  pos.MakePlainMove(m);
+  pos.UnmakeMove();
+}
+
 // The last ply: every move is still made, and counted once MakeMove takes it;
 // only the call for its single leaf is saved.
-__attribute__((noinline)) uint64_t CountLeaves(Position& pos, const MoveList& list) {
+__attribute__((noinline)) uint64_t CountLeaves(const MoveList& list) {
+  Position& pos = perftPos;
   // Every move counts but those MakeMove refuses, so a plain move, always
   // legal, needs no count of its own.
   uint64_t refused = 0;
   const MoveEntry* const end = list.entries + list.count;
   for (const MoveEntry* e = list.entries; e != end; ++e) {
-    // Plain moves apart, so that their unmake, seeing the make, can take
-    // what it stored from registers
     const Move m = e->move;
-    if (pos.IsPlainMove(m)) {
-      pos.MakePlainMove(m);
-      pos.UnmakeMove();
-    } else if (pos.MakeMove(m)) {
-      pos.UnmakeMove();
+    if (!pos.IsPlainMove(m)) {
+      if (pos.MakeMove(m)) {
+        pos.UnmakeMove();
+      } else {
+        ++refused;
+      }
+    } else if (!CapturedPiece(m) && KindOf(MovingPiece(m)) != Pawn) {
+      MakeAndUnmakePlain<QuietPieceMove>(pos, m);
+    } else if (!CapturedPiece(m)) {
+      MakeAndUnmakePlain<PawnStep>(pos, m);
     } else {
-      ++refused;
+      MakeAndUnmakePlain<Capture>(pos, m);
     }
   }
   return uint64_t(list.count) - refused;
 }
 
-}  // namespace
-
-uint64_t Perft(Position& pos, int depth) {
+// Perft of perftPos.
+uint64_t CountPaths(int depth) {
   if (depth == 0) return 1;
+  Position& pos = perftPos;
   if (--pollCountdown == 0 && Interrupted()) return 0;
   MoveList& list = perftLists[depth];
   GenerateMoves(pos, list);
-  if (depth == 1) return CountLeaves(pos, list);
+  if (depth == 1) return CountLeaves(list);
   uint64_t sum = 0;
   for (int i = 0; i < list.count; ++i) {
     if (!pos.MakeMove(list.entries[i].move)) continue;
-    sum += Perft(pos, depth - 1);
+    sum += CountPaths(depth - 1);
     pos.UnmakeMove();
   }
   return sum;
 }
 
+}  // namespace
+
+uint64_t Perft(const Position& pos, int depth) {
+  perftPos = pos;
+  return CountPaths(depth);
+}
+
 void PerftRoot(const Position& game, int depth) {
-  Position pos = game;
+  Position& pos = perftPos;
+  pos = game;
   const clock_t t0 = std::clock();
   MoveList& list = perftLists[depth];
   GenerateMoves(pos, list);
@@ -84,7 +113,7 @@ void PerftRoot(const Position& game, int depth) {
     if (!pos.MakeMove(m)) continue;
     polling = true;
     interrupted = false;
-    const uint64_t n = Perft(pos, depth - 1);
+    const uint64_t n = CountPaths(depth - 1);
     // Also after each root move: a shallow perft may count fewer inner nodes than one interval.
     const bool stop = interrupted || Interrupted();
     polling = interrupted = false;

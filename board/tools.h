@@ -12,7 +12,7 @@ constexpr int MaxPerftDepth = 63;
 using PerftStopHook = bool (*)();
 extern PerftStopHook perftStopHook;
 
-uint64_t Perft(Position& pos, int depth);  // leaves pos as it found it
+uint64_t Perft(const Position& pos, int depth);  // counted on a copy of pos
 void PerftRoot(const Position& game, int depth);
 void PerftCommand(const Position& pos, const char* line);
 void ListMoves(const Position& pos);
