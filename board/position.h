@@ -281,8 +281,8 @@ __attribute__((always_inline)) inline void Position::MakeOrdinaryMove(Move m, bo
   const Bitboard fromBit = SquareBit[from], toBit = SquareBit[to];
   pieces[p] ^= fromBit | toBit;
   occupied[c] ^= fromBit | toBit;
+  board[to] = board[from];
   board[from] = Empty;
-  board[to] = Piece(p);
   if (x) {
     pieces[x] ^= toBit;
     occupied[o] ^= toBit;
@@ -329,7 +329,7 @@ __attribute__((always_inline)) inline void Position::UnmakeMove() {
     pieceUnits[o] += PieceUnits[x];
   }
   if (KindOf(Piece(p)) == King) kingSquare[c] = Square(from);
-  board[from] = Piece(p);
+  board[from] = board[to];
   board[to] = Piece(x);
 #ifdef FENDO_CHECK_POSITION
   CheckUnmake();
