@@ -10,6 +10,8 @@
 enum Direction { East, NorthEast, North, NorthWest, West, SouthWest, South, SouthEast };
 
 extern Bitboard SquareBit[64];
+// SquareBit as a constant, for squares known when compiling.
+constexpr Bitboard BitOf(Square s) { return Bitboard(1) << (63 - s); }
 extern Bitboard Ray[64][8];
 extern Bitboard Between[64][64];
 extern int32_t Distance[64][64];

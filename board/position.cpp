@@ -177,8 +177,6 @@ void Position::CheckRejected(Move m) {
 
 namespace {
 
-constexpr Bitboard BitOf(Square s) { return 1ull << (63 - s); }
-
 // The squares of one castling: the king's from its starting square, the
 // rook's from its corner to the square the king crosses.
 template <Color c, bool kingSide>

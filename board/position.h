@@ -25,9 +25,9 @@ struct UndoRecord {
   // Whether the side to move stands in check, once someone asked: 1 or 0, and
   // CheckUnknown until then. Found with it: lineSquares, the own pieces that
   // stand alone between the king and an enemy slider on one of its lines, the
-  // only squares a move can uncover the king from; all squares while unknown, in check or
-  // with the stack full, so that one test sends every doubtful move to the
-  // long way. They spare MakeMove most attack tests.
+  // only squares a move can uncover the king from; all squares while unknown,
+  // in check or with the stack full, so that one test sends every doubtful move
+  // to the long way. They spare MakeMove most attack tests.
   mutable int8_t checkState;
   Move move;  // 0 for a null move
   mutable Bitboard lineSquares;
@@ -140,9 +140,10 @@ struct Position {
     std::memcpy(reinterpret_cast<char*>(this) + offsetof(Position, hash),
                 reinterpret_cast<const char*>(&u) + offsetof(UndoRecord, hash), KeptBytes);
   }
-  void ForgetChecks() {
-    undo[undoCount].checkState = CheckUnknown;
-    undo[undoCount].lineSquares = AllSquares;
+  void ForgetChecks() { ForgetChecks(size_t(undoCount)); }
+  void ForgetChecks(size_t top) {
+    undo[top].checkState = CheckUnknown;
+    undo[top].lineSquares = AllSquares;
   }
   // PutPiece and RemovePiece without forgetting the check facts, for make and unmake.
   void Put(Square s, Piece p) {
@@ -268,10 +269,7 @@ __attribute__((always_inline)) inline void Position::MakeOrdinaryMove(Move m, bo
 #ifdef FENDO_CHECK_POSITION
   forgetChecks = true;  // CheckMove looks at the new position's facts
 #endif
-  if (forgetChecks) {
-    undo[n + 1].checkState = CheckUnknown;  // ForgetChecks, with the new count at hand
-    undo[n + 1].lineSquares = AllSquares;
-  }
+  if (forgetChecks) ForgetChecks(n + 1);  // with the new count at hand
   castling &= CastlingMask[from] & CastlingMask[to];
   epSquare = pawn && (from ^ to) == 16 ? uint8_t((from + to) >> 1) : NoSquare;  // a double step leaves its middle
   fifty = pawn || x ? 0 : fifty + 1;

@@ -132,8 +132,6 @@ struct SideTerms {
   int32_t pressure = 0;  // what the side's queens take from the enemy king's safety
 };
 
-constexpr Bitboard BitOf(Square s) { return Bitboard(1) << (63 - s); }
-
 // Squares of a side's 7th rank.
 constexpr Bitboard SeventhRank[2] = {0x00FF000000000000ull, 0x000000000000FF00ull};
 

@@ -46,12 +46,14 @@ const char* const AbsurdFens[] = {
 struct GuardedList {
   MoveList list;
   uint32_t guard[64];
+  GuardedList() {
+    for (uint32_t& w : guard) w = 0xDEADBEEF;
+  }
 };
 
 void ExpectSoundGeneration(Position& pos, void (*generate)(const Position&, MoveList&), bool clearFirst) {
   const Position before = pos;
   GuardedList g;
-  for (uint32_t& w : g.guard) w = 0xDEADBEEF;
   if (clearFirst) g.list.count = 0;
   generate(pos, g.list);
   for (uint32_t w : g.guard) ASSERT_EQ(w, 0xDEADBEEFu);
@@ -139,7 +141,6 @@ TEST(Robustness, ListDropsTheSurplus) {
       queenMoves += CountBits(QueenAttacks(PopLowest(queens), pos.Occupancy()) & ~pos.occupied[White]);
     ASSERT_GT(queenMoves + c.pawnMoves, MaxMoves);
     GuardedList g;
-    for (uint32_t& w : g.guard) w = 0xDEADBEEF;
     GenerateMoves(pos, g.list);
     EXPECT_EQ(g.list.count, MaxMoves);
     for (uint32_t w : g.guard) ASSERT_EQ(w, 0xDEADBEEFu);
