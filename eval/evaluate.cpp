@@ -83,8 +83,6 @@ constexpr int32_t KingSafetyScale = 32;
 
 // Units below which the other side's king counts as an endgame king.
 constexpr int32_t KingSafetyUnits = 10;
-// Without pawns, a side with less than a rook's worth of material cannot mate.
-constexpr int32_t MatingMaterial = PieceValue[WhiteRook];
 constexpr int32_t MatingUnits = PieceUnits[WhiteRook];
 
 int32_t MaterialGroup(const Position& pos) {
@@ -92,12 +90,6 @@ int32_t MaterialGroup(const Position& pos) {
   if (pos.pieceCount[WhiteBishop] == 2) m += BishopPairBonus;
   if (pos.pieceCount[BlackBishop] == 2) m -= BishopPairBonus;
   return m;
-}
-
-bool DeadDrawn(const Position& pos) {
-  if (pos.pieceCount[WhitePawn] || pos.pieceCount[BlackPawn]) return false;
-  const int32_t w = pos.material[White], b = pos.material[Black];
-  return (w == 0 && b < MatingMaterial) || (b == 0 && w < MatingMaterial);
 }
 
 // A knight's mobility is the number of its moves on an empty board: a
@@ -281,7 +273,7 @@ EvalTerms EvaluateTerms(const Position& pos) {
 
 int Evaluate(const Position& pos, int alpha, int beta) {
   // 1. Dead-drawn material
-  if (DeadDrawn(pos)) return 0;
+  if (InsufficientMaterial(pos)) return 0;
 
   // 2. Lazy cut on the bare material balance
   // Material stays far inside 32 bits, so neither margin can overflow.

@@ -18,6 +18,16 @@ struct EvalWeightSet {
 // Read on every call and used as they stand, whatever their range.
 extern EvalWeightSet EvalWeights;
 
+// Without pawns, a side with less than a rook's worth of material cannot mate.
+constexpr int32_t MatingMaterial = PieceValue[WhiteRook];
+
+// No side can mate: no pawns, and one side bare against less than a rook.
+inline bool InsufficientMaterial(const Position& pos) {
+  if (pos.pieceCount[WhitePawn] || pos.pieceCount[BlackPawn]) return false;
+  const int32_t w = pos.material[White], b = pos.material[Black];
+  return (w == 0 && b < MatingMaterial) || (b == 0 && w < MatingMaterial);
+}
+
 constexpr int TempoBonus = 12;
 constexpr int LazyMargin = 400;
 

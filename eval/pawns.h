@@ -34,6 +34,8 @@ struct PawnHashEntry {
 // i386 aligns 64-bit members to 4 bytes, hence the smaller entry in fendo32.
 static_assert(sizeof(PawnHashEntry) == (sizeof(void*) == 8 ? 120 : 112), "pawn hash entry layout");
 
+// One table for the process, sized with the transposition table: an entry
+// holds facts of a pawn placement alone, right for whichever search reads it.
 extern PawnHashEntry* PawnHashTable;
 extern int64_t pawnHashEntries;  // at least 1 once the table is allocated
 // pawnHashEntries as a divisor, set with it; a table beyond 32 bits of entries

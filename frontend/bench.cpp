@@ -2,12 +2,11 @@
 
 #include <cinttypes>
 
+#include "frontend/commands.h"
 #include "frontend/poll.h"
+#include "frontend/report.h"
 #include "io/output.h"
 #include "search/driver.h"
-#include "search/limits.h"
-#include "search/report.h"
-#include "search/search.h"
 #include "search/tt.h"
 
 namespace {
@@ -55,6 +54,11 @@ const char* const BenchPositions[] = {
 int RunBench(int depth) {
   inputPolling = false;
   PrintHashSizes(SetHashSize(16));
+  ProtocolReporter reporter;
+  SearchWorker& worker = Searcher();
+  worker.reporter = &reporter;
+  SearchRequest request;
+  request.limits = DepthLimits(depth);
   uint64_t total = 0;
   int32_t totalMs = 0;
   const int count = int(sizeof BenchPositions / sizeof BenchPositions[0]);
@@ -62,11 +66,11 @@ int RunBench(int depth) {
     Out("\nPosition %d/%d: %s\n", i + 1, count, BenchPositions[i]);
     Position pos;
     pos.SetFEN(BenchPositions[i]);
-    SetLimits(0, depth, 0, 0, 0);
-    Think(pos);
-    total += nodes;
-    totalMs += ElapsedMs();
+    Think(worker, pos, request);
+    total += worker.nodes;
+    totalMs += worker.ElapsedMs();
   }
+  worker.reporter = nullptr;  // the reporter ends here
   Out("\nTotal time (ms): %" PRId32 "\n", totalMs);
   Out("Nodes searched: %" PRIu64 "\n", total);
   Out("Nodes/second: %" PRIu64 "\n", totalMs > 0 ? total * 1000 / uint64_t(totalMs) : total);

@@ -18,19 +18,37 @@
 #include "frontend/version.h"
 #include "io/input.h"
 #include "io/output.h"
+#include "frontend/report.h"
 #include "search/driver.h"
 #include "search/epd.h"
-#include "search/report.h"
-#include "search/search.h"
-#include "search/strength.h"
 #include "search/tt.h"
-#include "search/limits.h"
 
 Position game;
 
 bool forceMode = false;
 
+SearchSettings Settings;
+
 namespace {
+
+ProtocolReporter reporter;
+
+// The worker's settings for the next search, from the commands' values.
+SearchWorker& PreparedSearcher() {
+  SearchWorker& w = Searcher();
+  w.reporter = &reporter;
+  w.multiPV = Settings.multiPV;
+  w.strength = Settings.strength;
+  return w;
+}
+
+// A search for a move of the game under the limits in force.
+void ThinkOnGame(SearchRequest request = SearchRequest()) {
+  request.limits = Settings.limits;
+  // A UCI interface waits for a bestmove after every go.
+  request.answerGameOver = protocolMode == ProtocolMode::Uci;
+  Think(PreparedSearcher(), game, request);
+}
 
 // The values in force behind the Hash and UCI_Elo options.
 double hashMegabytes = 32.0;
@@ -60,9 +78,25 @@ bool SetGamePosition(const char* fen) {
   return false;
 }
 
-void AnalyzeCommand(const char*) { Analyze(game); }
+void AnalyzeCommand(const char*) { Analyze(PreparedSearcher(), game); }
 
-void RunEpdSuite(const char* line) { EpdTestCommand(game, line); }
+// "epdtest FILE [seconds] [hits]".
+void RunEpdSuite(const char* line) {
+  const std::vector<std::string> words = SplitWords(line);
+  if (words.size() < 2) {
+    Out("usage: epdtest <file.epd> <seconds>\n");
+    return;
+  }
+  FILE* file = std::fopen(words[1].c_str(), "r");
+  if (!file) {
+    Out("Unable to open file: %s\n", words[1].c_str());
+    return;
+  }
+  const double seconds = words.size() > 2 ? ReadReal(words[2].c_str()) : 1.0;
+  const int32_t hits = words.size() > 3 ? ReadInt(words[3].c_str()) : 3;
+  RunEpd(PreparedSearcher(), game, file, hits, seconds);
+  std::fclose(file);
+}
 
 void PrintEvaluation(const char*) { EvalCommand(game); }
 
@@ -110,28 +144,29 @@ void GoCommand(const char* line) {
     }
     if (request.infinite) continue;
     if (w == "infinite") {
-      SetLimits(0, 0, 0, 0, 0);
+      Settings.limits = NoLimits();
       request.infinite = true;
       continue;
     }
     if (!hasValue) continue;
     if (w == "nodes") {
-      SetNodeLimit(ReadNodeCount(value));
+      Settings.limits = NodeLimits(ReadNodeCount(value));
     } else if (w == "depth") {
-      SetDepthLimit(ReadInt(value));
+      Settings.limits = DepthLimits(ReadInt(value));
     } else if (w == "mate") {
       // A mate in N moves lies within 2N-1 plies.
-      SetDepthLimit(int32_t(std::clamp<int64_t>(2 * int64_t(ReadInt(value)) - 1, INT32_MIN, INT32_MAX)));
+      Settings.limits = DepthLimits(int32_t(std::clamp<int64_t>(2 * int64_t(ReadInt(value)) - 1, INT32_MIN, INT32_MAX)));
     } else if (w == "movetime") {
-      SetMoveTime(ReadInt(value));
+      Settings.limits = MoveTimeLimits(ReadInt(value));
     } else if ((w == "wtime" && game.side == White) || (w == "btime" && game.side == Black)) {
-      ClockBudget(ReadInt(value));
+      // The increment in force so far: one that follows counts from the next go on.
+      Settings.limits = ClockLimits(ReadInt(value), Settings.incrementMs);
     } else if ((w == "winc" && game.side == White) || (w == "binc" && game.side == Black)) {
-      incrementMs = ReadInt(value);
+      Settings.incrementMs = ReadInt(value);
     }
   }
   forceMode = false;
-  Think(game, request);
+  ThinkOnGame(request);
 }
 
 void IsReadyCommand(const char*) { Out("readyok\n"); }
@@ -140,7 +175,7 @@ void LimitCommand(const char* line) {
   std::vector<std::string> words = SplitWords(line);
   if (words.size() < 4) return;
   const int64_t ms = int64_t(ReadInt(words[3].c_str())) * 1000;
-  incrementMs = ms > INT32_MAX ? INT32_MAX : ms < INT32_MIN ? INT32_MIN : int32_t(ms);
+  Settings.incrementMs = ms > INT32_MAX ? INT32_MAX : ms < INT32_MIN ? INT32_MIN : int32_t(ms);
 }
 
 void ListCommand(const char*) { ListMoves(game); }
@@ -233,7 +268,7 @@ void RemoveCommand(const char*) {
 
 void SdCommand(const char* line) {
   std::vector<std::string> words = SplitWords(line);
-  if (words.size() > 1) SetDepthLimit(ReadInt(words[1].c_str()));
+  if (words.size() > 1) Settings.limits = DepthLimits(ReadInt(words[1].c_str()));
 }
 
 // Option names and check values are matched without regard to case, as UCI asks.
@@ -255,31 +290,31 @@ void SetoptionCommand(const char* line) {
   else if (is("Hash"))
     SetHashMegabytes(ReadReal(value));
   else if (is("MultiPV"))
-    multiPV = ReadInt(value);
+    Settings.multiPV = ReadInt(value);
   else if (is("UCI_LimitStrength"))
-    strengthLimited = !(SameTextIgnoringCase(words[4], "false") || words[4] == "0");
+    Settings.strength.limited = !(SameTextIgnoringCase(words[4], "false") || words[4] == "0");
   else if (is("UCI_Elo"))
     SetUciElo(ReadInt(value));
   else if (is("LimitKNPS"))
-    SetLimitKnps(ReadInt(value));
+    SetLimitKnps(Settings.strength, ReadInt(value));
 }
 
 void SnCommand(const char* line) {
   std::vector<std::string> words = SplitWords(line);
-  if (words.size() > 1) SetNodeLimit(ReadNodeCount(words[1].c_str()));
+  if (words.size() > 1) Settings.limits = NodeLimits(ReadNodeCount(words[1].c_str()));
 }
 
 void StCommand(const char* line) {
   std::vector<std::string> words = SplitWords(line);
   if (words.size() < 2) return;
-  SetMoveTime(MillisFromSeconds(ReadReal(words[1].c_str())));
+  Settings.limits = MoveTimeLimits(MillisFromSeconds(ReadReal(words[1].c_str())));
 }
 
 void TimeCommand(const char* line) {
   std::vector<std::string> words = SplitWords(line);
   if (words.size() < 2) return;
   const int64_t ms = int64_t(ReadInt(words[1].c_str())) * 10;
-  ClockBudget(ms > INT32_MAX ? INT32_MAX : ms < INT32_MIN ? INT32_MIN : int32_t(ms));
+  Settings.limits = ClockLimits(ms > INT32_MAX ? INT32_MAX : ms < INT32_MIN ? INT32_MIN : int32_t(ms), Settings.incrementMs);
 }
 
 void SetboardCommand(const char* line) { SetGamePosition(std::strlen(line) > 9 ? line + 9 : ""); }
@@ -302,14 +337,14 @@ void UciCommand(const char*) {
   Out("\n");
   Out("id author %s\n", EngineAuthor);
   Out("option name Hash type spin default %d min 1 max 1024\n", Within(hashMegabytes, 1, 1024));
-  Out("option name MultiPV type spin default %d min 1 max %d\n", Within(multiPV, 1, RootLineCount), RootLineCount);
+  Out("option name MultiPV type spin default %d min 1 max %d\n", Within(Settings.multiPV, 1, RootLineCount), RootLineCount);
   const std::pair<const char*, int32_t> weights[] = {
       {"WeightMaterial", EvalWeights.material}, {"WeightPSQ", EvalWeights.psq},
       {"WeightMobility", EvalWeights.mobility}, {"WeightKingSafety", EvalWeights.kingSafety},
       {"WeightPawns", EvalWeights.pawns},       {"WeightPassedPawns", EvalWeights.passedPawns}};
   for (const auto& [name, weight] : weights)
     Out("option name %s type spin default %d min 1 max 999\n", name, Within(weight, 1, 999));
-  Out("option name UCI_LimitStrength type check default %s\n", strengthLimited ? "true" : "false");
+  Out("option name UCI_LimitStrength type check default %s\n", Settings.strength.limited ? "true" : "false");
   Out("option name UCI_Elo type spin default %d min 1200 max 2400\n", Within(uciElo, 1200, 2400));
   Out("option name LimitKNPS type spin default 9999 min 1 max 9999\n");
   Out("uciok\n");
@@ -387,6 +422,17 @@ const CommandRow Commands[] = {
 
 }  // namespace
 
+namespace {
+
+// Far too large for the stack, and alive as long as the program. At namespace
+// scope rather than inside Searcher(): fendo32's search then runs 1 % fewer
+// instructions (perf stat -e instructions fendo32 bench 6).
+SearchWorker engineWorker;
+
+}  // namespace
+
+SearchWorker& Searcher() { return engineWorker; }
+
 void SetHashMegabytes(double megabytes) {
   hashMegabytes = megabytes;
   PrintHashSizes(SetHashSize(megabytes));
@@ -394,7 +440,7 @@ void SetHashMegabytes(double megabytes) {
 
 void SetUciElo(int32_t elo) {
   uciElo = ClampElo(elo);
-  EloToNps(uciElo);
+  Settings.strength.npsLimit = EloToNps(uciElo);
 }
 
 void RunLine(const char* line) {
@@ -406,7 +452,7 @@ void RunLine(const char* line) {
       return;
     }
     game.TrimHistory();  // only once the move stands: a refused move leaves the history whole
-    if (!forceMode) Think(game);
+    if (!forceMode) ThinkOnGame();
     return;
   }
   for (const CommandRow& row : Commands) {

@@ -2,9 +2,25 @@
 // The command loop shared by the console, xboard and UCI dialects.
 
 #include "board/position.h"
+#include "search/limits.h"
+#include "search/strength.h"
+#include "search/worker.h"
 
 extern Position game;  // the one current game position
 extern bool forceMode;
+
+// What the commands set for the searches that follow.
+struct SearchSettings {
+  SearchLimits limits;  // sd, sn, st, time and the limit words of go
+  int32_t incrementMs = 0;
+  int32_t multiPV = 1;
+  StrengthLimit strength;
+};
+extern SearchSettings Settings;
+
+// The engine's search, reporting through the front end; its input poll is
+// installed with the input hooks.
+SearchWorker& Searcher();
 
 [[noreturn]] void CommandLoop();
 // Runs one line as the loop would: a move of the game, else a command.

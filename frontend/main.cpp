@@ -18,7 +18,6 @@
 #include "eval/evaluate.h"
 #include "io/input.h"
 #include "io/output.h"
-#include "search/strength.h"
 #include "search/tt.h"
 
 namespace {
@@ -58,9 +57,9 @@ int main(int argc, char** argv) {
     LogFile = std::fopen("fendo.log", "a");
     if (!LogFile) Out("can't open fendo.log for the transcript: %s\n", std::strerror(errno));
   }
-  strengthLimited = Config.GetInt("UCI_LimitStrength", 0) != 0;
+  Settings.strength.limited = Config.GetInt("UCI_LimitStrength", 0) != 0;
   SetUciElo(Config.GetInt("UCI_Elo", 2100));  // what the UCI_Elo option announces
-  SetLimitKnps(Config.GetInt("LimitKNPS", 9999));
+  SetLimitKnps(Settings.strength, Config.GetInt("LimitKNPS", 9999));
 
   Highlight(true);
   Out("\n%s (%s)\n\n", EngineName, EngineDate);

@@ -14,8 +14,7 @@
 #include "frontend/queue.h"
 #include "io/input.h"
 #include "io/output.h"
-#include "search/limits.h"
-#include "search/search.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -44,18 +43,18 @@ void Keep(const std::string& line) {
 
 // "setoption name MultiPV value N" changes the line count for the rest of the
 // search; true when the line was that change.
-bool MultiPvChange(const char* line) {
+bool MultiPvChange(SearchWorker& w, const char* line) {
   std::vector<std::string> words = SplitWords(line);
   if (words.size() < 5 || !SameTextIgnoringCase(words[2], "MultiPV")) return false;
-  multiPV = ReadInt(words[4].c_str());
+  w.multiPV = Settings.multiPV = ReadInt(words[4].c_str());
   return true;
 }
 
-void WhileAnalysing(const std::string& text) {
+void WhileAnalysing(SearchWorker& w, const std::string& text) {
   const char* line = text.c_str();
   if (ParseMove(line, game)) {
     // The move is played in force mode and the new position analysed.
-    stopFlag = StopAbandon;
+    w.stopFlag = StopAbandon;
     Keep("force");
     Keep(text);
     Keep("analyze");
@@ -71,19 +70,19 @@ void WhileAnalysing(const std::string& text) {
   } else if (IsCommand(line, "ping", 4) && keptLines == 0) {
     RunLine(line);  // everything before it has been dealt with
   } else if (IsCommand(line, "exit", 2) || IsCommand(line, "stop", 2)) {
-    stopFlag = StopAbandon;
+    w.stopFlag = StopAbandon;
   } else if (IsCommand(line, "new", 3)) {
-    stopFlag = StopAbandon;
+    w.stopFlag = StopAbandon;
     Keep(text);
   } else if (IsCommand(line, "setoption", 8)) {
-    if (!MultiPvChange(line)) Keep(text);
+    if (!MultiPvChange(w, line)) Keep(text);
   } else if (IsCommand(line, "undo", 4) || IsCommand(line, "remove", 6)) {
-    stopFlag = StopAbandon;
+    w.stopFlag = StopAbandon;
     Keep("undo");
     Keep("analyze");
   } else if (IsCommand(line, "setboard", 8)) {
     // An edited position is analysed in its turn.
-    stopFlag = StopAbandon;
+    w.stopFlag = StopAbandon;
     Keep(text);
     Keep("analyze");
   } else {
@@ -91,7 +90,7 @@ void WhileAnalysing(const std::string& text) {
   }
 }
 
-void WhileThinking(const std::string& text) {
+void WhileThinking(SearchWorker& w, const std::string& text) {
   const char* line = text.c_str();
   if (IsCommand(line, "quit", 1)) {
     std::exit(0);
@@ -100,31 +99,31 @@ void WhileThinking(const std::string& text) {
   } else if (IsCommand(line, "?", 1) || IsCommand(line, "stop", 4)) {
     // Before the first best line there is nothing to play yet: the search
     // stops as soon as it has one (and no longer sleeps under strength limiting).
-    if (bestLine.empty())
-      stopWhenPlayable = true;
+    if (w.bestLine.empty())
+      w.stopWhenPlayable = true;
     else
-      stopFlag = StopAndPlay;
+      w.stopFlag = StopAndPlay;
   } else if (IsCommand(line, "new", 3) || IsCommand(line, "result", 6)) {
     // No move for a game that is over; the kept new then starts the next one.
-    stopFlag = StopAbandon;
+    w.stopFlag = StopAbandon;
     Keep(text);
   } else if (IsCommand(line, "setoption", 8)) {
-    if (!MultiPvChange(line)) Keep(text);
+    if (!MultiPvChange(w, line)) Keep(text);
   } else {
     Keep(text);
   }
 }
 
-void DuringEpd(const std::string& text) {
+void DuringEpd(SearchWorker& w, const std::string& text) {
   const char* line = text.c_str();
   if (IsCommand(line, "board", 1)) {
     PrintBoard(game);
   } else if (IsCommand(line, "quit", 1)) {
     std::exit(0);
   } else if (IsCommand(line, "exit", 2)) {
-    stopFlag = StopAbandon;
+    w.stopFlag = StopAbandon;
   } else if (IsCommand(line, "new", 3)) {
-    stopFlag = StopAbandon;
+    w.stopFlag = StopAbandon;
     Keep(text);
   } else {
     Keep(text);
@@ -135,20 +134,20 @@ void DuringEpd(const std::string& text) {
 
 bool inputPolling = true;
 
-void PollSearchInput() {
+void PollSearchInput(SearchWorker& w) {
   // Once a stop is pending the search is unwinding: waiting lines are left
   // for the command loop.
-  if (!inputPolling || stopFlag != StopNone || stopWhenPlayable) return;
+  if (!inputPolling || w.stopFlag != StopNone || w.stopWhenPlayable) return;
   std::string line;
   if (!NextLine(line)) {
     // The interface has gone: no move for it, but the kept lines still run.
-    if (inputEnded) stopFlag = StopAbandon;
+    if (inputEnded) w.stopFlag = StopAbandon;
     return;
   }
-  switch (EngineState) {
-    case StateAnalysing: WhileAnalysing(line); break;
-    case StateThinking: WhileThinking(line); break;
-    case StateEpd: DuringEpd(line); break;
+  switch (w.state) {
+    case StateAnalysing: WhileAnalysing(w, line); break;
+    case StateThinking: WhileThinking(w, line); break;
+    case StateEpd: DuringEpd(w, line); break;
     default: Keep(line); break;
   }
 }
@@ -164,6 +163,6 @@ bool PerftShouldStop() {
 }
 
 void InstallInputHooks() {
-  inputPollHook = PollSearchInput;
+  Searcher().poll = PollSearchInput;
   perftStopHook = PerftShouldStop;
 }

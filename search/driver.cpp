@@ -4,16 +4,11 @@
 
 #include "board/movegen.h"
 #include "book/book.h"
+#include "eval/evaluate.h"
 #include "io/input.h"
-#include "io/output.h"
-#include "search/limits.h"
-#include "search/ordering.h"
-#include "search/report.h"
 #include "search/search.h"
 #include "search/strength.h"
 #include "search/tt.h"
-
-std::vector<Move> searchMoves;
 
 namespace {
 
@@ -26,8 +21,6 @@ constexpr int MultiPvRootWindow = 1200;
 // A clock of more than this many hard limits lets an unsettled iteration have
 // half a hard limit more.
 constexpr int64_t PlentyOfClockInHardLimits = 10;
-
-void AnalyzeWithoutLimits(const Position& position);
 
 // The first legal move, or 0 when there is none.
 Move FirstLegalMove(Position& pos, const MoveList& list) {
@@ -42,73 +35,66 @@ Move FirstLegalMove(Position& pos, const MoveList& list) {
 
 // Under go infinite the answer waits until stop or quit arrives, however soon
 // the search is done: a UCI interface may not get a bestmove before it stops.
-void AwaitStop() {
-  while (stopFlag == StopNone && !stopWhenPlayable) {
-    PollInput();  // also the kept lines that arrived before the go
-    if (stopFlag == StopNone && !stopWhenPlayable && !InputAvailable()) SleepMs(2);
+void AwaitStop(SearchWorker& w) {
+  while (w.stopFlag == StopNone && !w.stopWhenPlayable) {
+    w.PollInput();  // also the kept lines that arrived before the go
+    if (w.stopFlag == StopNone && !w.stopWhenPlayable && !InputAvailable()) SleepMs(2);
   }
-  if (stopFlag == StopNone) stopFlag = StopAndPlay;  // a stop that came without a best line
+  if (w.stopFlag == StopNone) w.stopFlag = StopAndPlay;  // a stop that came without a best line
 }
 
-// Think's restriction of the root moves holds for its own search only.
-struct RootRestriction {
-  explicit RootRestriction(const std::vector<Move>& moves) { searchMoves = moves; }
-  ~RootRestriction() { searchMoves.clear(); }
-  RootRestriction(const RootRestriction&) = delete;
-  RootRestriction& operator=(const RootRestriction&) = delete;
-};
-
 // A finished game is reported instead of searched; true when it is over.
-bool ReportGameEnd(Position& game, bool infinite) {
+bool ReportGameEnd(SearchWorker& w, Position& game, const SearchRequest& request) {
   MoveList list;
   GenerateMoves(game, list);
-  const char* result = nullptr;
-  if (!FirstLegalMove(game, list)) {
-    if (game.InCheck())
-      result = game.side == Black ? "1-0 {White mates}\n" : "0-1 {Black mates}\n";
-    else
-      result = "1/2-1/2 {Draw: stalemate}\n";
-  } else if (InsufficientMaterial(game)) {
-    result = "1/2-1/2 {Draw: material}\n";
-  }
-  if (!result) return false;
-  PrintGameResult(result);
-  // A UCI interface waits for a bestmove after every go.
-  if (protocolMode == ProtocolMode::Uci) {
-    if (infinite) {
-      BeginSearch(StateThinking);
-      AwaitStop();
-      if (stopFlag == StopAbandon) return true;
+  GameOver result;
+  if (!FirstLegalMove(game, list))
+    result = !game.InCheck() ? GameOver::Stalemate : game.side == Black ? GameOver::WhiteMates : GameOver::BlackMates;
+  else if (InsufficientMaterial(game))
+    result = GameOver::Material;
+  else
+    return false;
+  if (w.reporter) w.reporter->OnGameOver(result);
+  if (request.answerGameOver) {
+    if (request.infinite) {
+      w.Begin(StateThinking);
+      AwaitStop(w);
+      if (w.stopFlag == StopAbandon) return true;
     }
-    PrintNullMove();
+    if (w.reporter) w.reporter->OnNoMove();
   }
   return true;
 }
 
-void PlayMove(Position& game, Move m) {
-  PrintMove(m);
+void PlayMove(SearchWorker& w, Position& game, Move m) {
+  if (w.reporter) w.reporter->OnBestMove(m);
   game.TrimHistory();
   game.MakeMove(m);
 }
 
 }  // namespace
 
-void BeginSearch(int32_t state) {
-  EngineState = state;
+void SearchWorker::Begin(int32_t searchState) {
+  state = searchState;
   stopFlag = StopNone;
   stopWhenPlayable = false;
   nodes = 0;
-  StartClock();
+  clock.Start();
 }
 
-int RootSearch(const Position& position, int alpha, int beta, int depth) {
-  Position& pos = searchPos;
+void SearchWorker::ClearKillersAndHistory() {
+  std::fill(std::begin(killers), std::end(killers), NoMove);
+  for (auto& row : history) std::fill(std::begin(row), std::end(row), 0);
+}
+
+int RootSearch(SearchWorker& w, const Position& position, int alpha, int beta, int depth) {
+  Position& pos = w.pos;
   pos = position;
   const bool inCheck = pos.InCheck();
-  pv[0].length = 0;
-  ++hashAge;
-  ++nodes;
-  for (RootLine& r : rootLines) {
+  w.pv[0].length = 0;
+  ++TT.age;
+  ++w.nodes;
+  for (RootLine& r : w.rootLines) {
     r.line.clear();
     r.score = -Infinity;
   }
@@ -117,56 +103,57 @@ int RootSearch(const Position& position, int alpha, int beta, int depth) {
   const HashEntry* e = TTProbe(key);
   const Move hashMove = e ? e->move : NoMove;
 
-  MoveList& list = moveLists[0];
+  MoveList& list = w.moveLists[0];
   if (inCheck)
     GenerateEvasions(pos, list);
   else
     GenerateMoves(pos, list);
-  ScoreMoves(pos, list, hashMove, killers[0]);
+  ScoreMoves(pos, list, hashMove, w.killers[0], w.history);
 
   Move bestMove = NoMove;
   int legal = 0, bound = BoundUpper;
   for (int i = 0; i < list.count; ++i) {
-    if (strengthLimited) Throttle();
+    if (w.strength.limited) Throttle(w);
     PickNext(list, i);
     const Move m = list.entries[i].move;
-    if (!searchMoves.empty() && std::find(searchMoves.begin(), searchMoves.end(), m) == searchMoves.end()) continue;
+    if (!w.searchMoves.empty() && std::find(w.searchMoves.begin(), w.searchMoves.end(), m) == w.searchMoves.end())
+      continue;
     if (!pos.MakeMove(m)) continue;
     ++legal;
-    PrintCurrentMove(m, legal);
+    if (w.reporter) w.reporter->OnCurrentMove(w, m, legal);
 
     const int newDepth = pos.InCheck() || IsPawnToSeventh(m) ? depth : depth - 1;
     int s;
-    if (multiPV > 1) {
-      s = -AlphaBeta(-beta - MultiPvRootWindow, -alpha + MultiPvRootWindow, newDepth, 1, false);
+    if (w.multiPV > 1) {
+      s = -w.AlphaBeta(-beta - MultiPvRootWindow, -alpha + MultiPvRootWindow, newDepth, 1, false);
     } else if (legal == 1) {
-      s = -AlphaBeta(-beta, -alpha, newDepth, 1, false);
+      s = -w.AlphaBeta(-beta, -alpha, newDepth, 1, false);
     } else {
-      s = -AlphaBeta(-alpha - 1, -alpha, newDepth, 1, false);
-      if (s > alpha && s < beta) s = -AlphaBeta(-beta, -alpha, newDepth, 1, false);
+      s = -w.AlphaBeta(-alpha - 1, -alpha, newDepth, 1, false);
+      if (s > alpha && s < beta) s = -w.AlphaBeta(-beta, -alpha, newDepth, 1, false);
     }
     pos.UnmakeMove();
-    if (stopFlag) return alpha;
+    if (w.stopFlag) return alpha;
 
     if (legal == 1) {
       bestMove = m;
-      SetLine(pv[0], m, pv[1]);
+      SetLine(w.pv[0], m, w.pv[1]);
     }
     if (legal < RootLineCount) {
-      RootLine& r = rootLines[legal - 1];
+      RootLine& r = w.rootLines[legal - 1];
       r.line.assign(1, m);
-      r.line.insert(r.line.end(), pv[1].moves, pv[1].moves + pv[1].length);
+      r.line.insert(r.line.end(), w.pv[1].moves, w.pv[1].moves + w.pv[1].length);
       r.score = s;
     }
     if (s > alpha) {
       bestMove = m;
-      UpdateHistory(m, depth);
+      UpdateHistory(w.history, m, depth);
       bound = BoundExact;
-      SetLine(pv[0], m, pv[1]);
+      SetLine(w.pv[0], m, w.pv[1]);
       alpha = s;
       if (s >= beta) {
         bound = BoundLower;
-        if (!IsCaptureOrPromotion(m)) killers[0] = m;
+        if (!IsCaptureOrPromotion(m)) w.killers[0] = m;
         break;
       }
     }
@@ -176,13 +163,13 @@ int RootSearch(const Position& position, int alpha, int beta, int depth) {
   return alpha;
 }
 
-DeepeningEnd IterativeDeepening(const Position& root, const DeepeningPolicy& policy) {
+DeepeningEnd IterativeDeepening(SearchWorker& w, const Position& root, const DeepeningPolicy& policy) {
   int alpha = -Infinity, beta = Infinity, settledDepth = 0;
-  for (iterationDepth = 1;;) {
-    const int depth = iterationDepth;
-    const int v = RootSearch(root, alpha, beta, depth);
-    if (stopFlag) return DeepeningEnd::Stopped;
-    if (v > alpha) CopyLine(bestLine, pv[0]);
+  for (w.iterationDepth = 1;;) {
+    const int depth = w.iterationDepth;
+    const int v = RootSearch(w, root, alpha, beta, depth);
+    if (w.stopFlag) return DeepeningEnd::Stopped;
+    if (v > alpha) CopyLine(w.bestLine, w.pv[0]);
 
     const char* suffix = "";
     if (v > alpha && v < beta) {
@@ -194,98 +181,98 @@ DeepeningEnd IterativeDeepening(const Position& root, const DeepeningPolicy& pol
       const bool failHigh = v >= beta;
       suffix = failHigh ? "!" : "?";
       if (policy.onUnsettled) policy.onUnsettled();
-      --iterationDepth;
+      --w.iterationDepth;
       if (failHigh || policy.reopenBothSides) beta = Infinity;
       if (!failHigh || policy.reopenBothSides) alpha = -Infinity;
     }
     const Iteration it = {depth, v, suffix, policy.reportSettledDepth ? settledDepth : depth};
     if (policy.onFinished && policy.onFinished(it)) return DeepeningEnd::Finished;
-    if (++iterationDepth == MaxPly) return DeepeningEnd::DepthCap;
+    if (++w.iterationDepth == MaxPly) return DeepeningEnd::DepthCap;
   }
 }
 
-void Think(Position& game, const SearchRequest& request) {
-  bestLine.clear();
-  if (ReportGameEnd(game, request.infinite)) return;
-  const RootRestriction restriction(request.searchMoves);
+void ReportIteration(SearchWorker& w, const Position& root, int depth, int score, const char* suffix) {
+  if (w.strength.limited) OutputThrottle(w);
+  if (w.reporter) w.reporter->OnIteration(w, root, depth, score, suffix);
+}
 
-  BeginSearch(StateThinking);
+void Think(SearchWorker& w, Position& game, const SearchRequest& request) {
+  w.bestLine.clear();
+  w.limits = request.limits;
+  if (ReportGameEnd(w, game, request)) return;
+  w.searchMoves = request.searchMoves;
+
+  w.Begin(StateThinking);
   const Position copy = game;
-  ClearKillersAndHistory();
+  w.ClearKillersAndHistory();
 
-  PrintRootPosition(copy);
+  if (w.reporter) w.reporter->OnSearchStart(copy);
 
   // The book knows nothing of a restriction, and infinite analysis wants a search.
   std::string bookText;
   const bool bookAllowed = !request.infinite && request.searchMoves.empty();
   if (const Move m = bookAllowed ? BookMove(copy, bookText) : NoMove) {
-    PrintBookMove(bookText);
-    stopFlag = StopAndPlay;
-    PlayMove(game, m);
+    if (w.reporter) w.reporter->OnBookMove(bookText);
+    w.stopFlag = StopAndPlay;
+    w.searchMoves.clear();
+    PlayMove(w, game, m);
     return;
   }
 
   DeepeningPolicy play;
   play.reportSettledDepth = true;
-  play.onSettled = [] {
-    if (Limits.softMs != 0 && ElapsedMs() >= Limits.softMs) stopFlag = StopAndPlay;
-    if (Limits.depthLimit != 0 && iterationDepth >= Limits.depthLimit) stopFlag = StopAndPlay;
+  play.onSettled = [&w] {
+    if (w.limits.softMs != 0 && w.ElapsedMs() >= w.limits.softMs) w.stopFlag = StopAndPlay;
+    if (w.limits.depthLimit != 0 && w.iterationDepth >= w.limits.depthLimit) w.stopFlag = StopAndPlay;
   };
-  play.onUnsettled = [] {
+  play.onUnsettled = [&w] {
     // With plenty of clock left an unsettled iteration earns more time.
-    if (Limits.remainingMs != 0 && int64_t(Limits.remainingMs) > PlentyOfClockInHardLimits * int64_t(Limits.hardMs)) {
-      Limits.softMs += Limits.hardMs / 2;
-      Limits.hardMs += Limits.hardMs / 2;
+    SearchLimits& l = w.limits;
+    if (l.remainingMs != 0 && int64_t(l.remainingMs) > PlentyOfClockInHardLimits * int64_t(l.hardMs)) {
+      l.softMs += l.hardMs / 2;
+      l.hardMs += l.hardMs / 2;
     }
   };
-  play.onFinished = [&copy, &request](const Iteration& it) {
-    PrintSearchInfo(copy, it.reportDepth, it.score, it.suffix);
-    if (!request.infinite && !bestLine.empty() && it.score + iterationDepth >= MateScore) stopFlag = StopAndPlay;
+  play.onFinished = [&w, &copy, &request](const Iteration& it) {
+    ReportIteration(w, copy, it.reportDepth, it.score, it.suffix);
+    if (!request.infinite && !w.bestLine.empty() && it.score + w.iterationDepth >= MateScore) w.stopFlag = StopAndPlay;
     return false;
   };
-  if (IterativeDeepening(copy, play) == DeepeningEnd::Stopped) {
-    if (stopFlag != StopAndPlay) return;
+  const DeepeningEnd end = IterativeDeepening(w, copy, play);
+  // The restriction holds for this search only.
+  w.searchMoves.clear();
+  if (end == DeepeningEnd::Stopped) {
+    if (w.stopFlag != StopAndPlay) return;
   } else {
-    if (request.infinite && stopFlag == StopNone) AwaitStop();
-    if (stopFlag != StopAndPlay && (stopFlag != StopNone || bestLine.empty())) return;
-    stopFlag = StopAndPlay;
+    if (request.infinite && w.stopFlag == StopNone) AwaitStop(w);
+    if (w.stopFlag != StopAndPlay && (w.stopFlag != StopNone || w.bestLine.empty())) return;
+    w.stopFlag = StopAndPlay;
   }
 
-  Move m = bestLine.empty() ? NoMove : bestLine[0];
+  Move m = w.bestLine.empty() ? NoMove : w.bestLine[0];
   if (!m) {  // cannot happen while the limits wait for a best line; never leave a GUI waiting
     Position scratch = game;
     MoveList list;
     GenerateMoves(scratch, list);
     m = FirstLegalMove(scratch, list);
   }
-  PlayMove(game, m);
+  PlayMove(w, game, m);
 }
 
-void Analyze(const Position& position) {
-  // Analysis runs without limits and hands the play limits back as it found them.
-  const SearchLimits playLimits = Limits;
-  SetLimits(0, 0, 0, 0, 0);
-  AnalyzeWithoutLimits(position);
-  Limits = playLimits;
-}
-
-namespace {
-
-void AnalyzeWithoutLimits(const Position& position) {
-  BeginSearch(StateAnalysing);
+void Analyze(SearchWorker& w, const Position& position) {
+  w.limits = NoLimits();
+  w.Begin(StateAnalysing);
   const Position copy = position;
   ClearHash();
-  ClearKillersAndHistory();
+  w.ClearKillersAndHistory();
 
-  PrintRootPosition(copy);
+  if (w.reporter) w.reporter->OnSearchStart(copy);
 
   DeepeningPolicy analysis;
   analysis.reopenBothSides = true;
-  analysis.onFinished = [&copy](const Iteration& it) {
-    PrintSearchInfo(copy, it.depth, it.score, it.suffix);
+  analysis.onFinished = [&w, &copy](const Iteration& it) {
+    ReportIteration(w, copy, it.depth, it.score, it.suffix);
     return false;
   };
-  IterativeDeepening(copy, analysis);
+  IterativeDeepening(w, copy, analysis);
 }
-
-}  // namespace

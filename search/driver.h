@@ -3,21 +3,22 @@
 // loop with its aspiration window, and play, analysis and their final move.
 
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "board/position.h"
+#include "search/limits.h"
 
-// Every search starts so: its EngineState, stopFlag cleared, nodes 0, the clock started.
-void BeginSearch(int32_t state);
+struct SearchWorker;
 
-// What a go asks for beyond the limits.
+// What a go asks for.
 struct SearchRequest {
+  SearchLimits limits = NoLimits();
   bool infinite = false;          // no book move, and the answer waits for stop or quit
   std::vector<Move> searchMoves;  // the root moves to search (legal ones); empty: all of them
+  // The interface waits for an answer to every go, also one without a move
+  // when the game is over (under infinite, once it says stop).
+  bool answerGameOver = false;
 };
-// The root moves RootSearch may search while Think runs; empty: all.
-extern std::vector<Move> searchMoves;
 
 // One finished iteration, as the loop hands it to its user.
 struct Iteration {
@@ -37,20 +38,23 @@ struct DeepeningPolicy {
   bool reportSettledDepth = false;
   std::function<void()> onSettled;    // the score fell inside the window
   std::function<void()> onUnsettled;  // it failed high or low
-  // After every finished iteration, once the next window is set: prints the
-  // report; true ends the loop.
+  // After every finished iteration, once the next window is set: reports it;
+  // true ends the loop.
   std::function<bool(const Iteration&)> onFinished;
 };
 
 enum class DeepeningEnd { Stopped, Finished, DepthCap };
 
 // Searches root to rising depths in aspiration windows, a fail searching the
-// same depth again. Ends when stopFlag is set during an iteration (Stopped),
-// when the policy says so (Finished), or when the next depth is MaxPly
-// (DepthCap); iterationDepth and bestLine tell how far it came.
-DeepeningEnd IterativeDeepening(const Position& root, const DeepeningPolicy& policy);
+// same depth again. Ends when a stop is asked for during an iteration
+// (Stopped), when the policy says so (Finished), or when the next depth is
+// MaxPly (DepthCap); the worker's iterationDepth and bestLine tell how far it came.
+DeepeningEnd IterativeDeepening(SearchWorker& worker, const Position& root, const DeepeningPolicy& policy);
+int RootSearch(SearchWorker& worker, const Position& position, int alpha, int beta, int depth);
 
-// Prints and plays a move, a game result, or nothing when abandoned.
-void Think(Position& game, const SearchRequest& request = SearchRequest());
-void Analyze(const Position& position);
-int RootSearch(const Position& position, int alpha, int beta, int depth);
+// Reports and plays a move on game, a game result, or nothing when abandoned.
+void Think(SearchWorker& worker, Position& game, const SearchRequest& request);
+// Searches without limits until a stop: analysis of the position.
+void Analyze(SearchWorker& worker, const Position& position);
+// The worker's iteration report, slowed to the strength limit first.
+void ReportIteration(SearchWorker& worker, const Position& root, int depth, int score, const char* suffix);

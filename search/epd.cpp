@@ -1,30 +1,23 @@
 #include "search/epd.h"
 
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "board/notation.h"
-#include "board/words.h"
 #include "io/input.h"
-#include "io/output.h"
 #include "search/driver.h"
-#include "search/limits.h"
-#include "search/ordering.h"
-#include "search/report.h"
 #include "search/search.h"
 #include "search/tt.h"
 
 namespace {
 
-double HardSeconds() { return Limits.hardMs / 1000.0; }
+double HardSeconds(const SearchWorker& w) { return w.limits.hardMs / 1000.0; }
 
 }  // namespace
 
 int32_t EpdMillis(double seconds) {
-  // No time at all is the shortest search there is, not an endless one; NaN means the default second.
-  if (std::isnan(seconds)) return 1000;
+  // No time at all (or no number) is the shortest search there is, not an endless one.
   if (seconds >= INT32_MAX / 1000.0) return INT32_MAX;
   const int32_t ms = seconds > 0 ? int32_t(seconds * 1000) : 0;
   return ms < 1 ? 1 : ms;
@@ -93,20 +86,13 @@ bool EpdMoveFound(const char* line, Move move, const Position& position) {
   return best.empty() && !avoid.empty() ? !listed : listed;
 }
 
-void ReportEpdScore(EpdTotals& totals, double time) {
-  totals.sumSquares += time * time;
-  Out("\nScore: %d / ", totals.solved);
-  Out("%d\n", totals.total);
-  Out("<Sq. time> = %lf\n\n", totals.total ? totals.sumSquares / totals.total : 0.0);
-}
-
-void EpdPosition(const Position& position, const char* line, int32_t requiredHits, int32_t& total, int32_t& solved,
-                 double& time) {
-  BeginSearch(StateEpd);
+void EpdPosition(SearchWorker& w, const Position& position, const char* line, int32_t requiredHits, int32_t& total,
+                 int32_t& solved, double& time) {
+  w.Begin(StateEpd);
   const Position copy = position;
   ClearHash();
-  ClearKillersAndHistory();
-  time = HardSeconds();
+  w.ClearKillersAndHistory();
+  time = HardSeconds(w);
   int32_t hits = 0, maxDepth = 0;
 
   // A fail opens the whole window; each finished iteration is judged.
@@ -114,42 +100,37 @@ void EpdPosition(const Position& position, const char* line, int32_t requiredHit
   epd.reopenBothSides = true;
   epd.onFinished = [&](const Iteration& it) {
     // 1. Judge the current best move
-    const bool found = EpdMoveFound(line, bestLine.empty() ? NoMove : bestLine[0], copy);
+    const bool found = EpdMoveFound(line, w.bestLine.empty() ? NoMove : w.bestLine[0], copy);
 
     // 2. Count only right answers at depths not counted before (a fail
     // searches its depth again, so iterationDepth is one less then)
     if (!found) {
       hits = 0;
-      Out("  no ");
-      time = HardSeconds();
+      time = HardSeconds(w);
     } else {
-      if (iterationDepth > maxDepth) {
+      if (w.iterationDepth > maxDepth) {
         ++hits;
-        maxDepth = iterationDepth;
+        maxDepth = w.iterationDepth;
       }
-      Highlight(true);
-      Out(" yes ");
-      Highlight(false);
-      if (hits == 1) time = ElapsedMs() / 1000.0;
+      if (hits == 1) time = w.ElapsedMs() / 1000.0;
     }
 
-    // 3. Report, the final one highlighted
-    if (hits >= requiredHits) Highlight(true);
-    PrintSearchInfo(copy, it.depth, it.score, it.suffix);
-    Highlight(false);
+    // 3. Report
+    if (w.strength.limited) OutputThrottle(w);
+    if (w.reporter) w.reporter->OnEpdIteration(w, copy, it.depth, it.score, it.suffix, found, hits >= requiredHits);
     return hits >= requiredHits;
   };
   // A stop (time limit or input) leaves the iteration it ends unjudged.
-  IterativeDeepening(copy, epd);
+  IterativeDeepening(w, copy, epd);
 
   ++total;
   if (hits > 0) ++solved;
 }
 
-EpdTotals RunEpd(Position& game, FILE* file, int32_t requiredHits, double seconds) {
+EpdTotals RunEpd(SearchWorker& w, Position& game, FILE* file, int32_t requiredHits, double seconds) {
   const Position saved = game;
   const int32_t t = EpdMillis(seconds);
-  SetLimits(0, 0, 0, t, t);
+  w.limits = MakeLimits(0, 0, 0, t, t);
   EpdTotals totals;
 
   std::string text, asRead;
@@ -157,32 +138,15 @@ EpdTotals RunEpd(Position& game, FILE* file, int32_t requiredHits, double second
     const char* line = text.c_str();
     if (line[std::strspn(line, " \t\r\n")] == 0) continue;  // a blank line parts positions, it ends nothing
     const bool accepted = game.SetFEN(line);
-    // The line is echoed with its line feed, then a blank line.
-    Out("%s%s\n", line, asRead.size() > text.size() ? "\n" : "");
+    if (w.reporter) w.reporter->OnEpdPosition(text, asRead.size() > text.size());
     if (!accepted) break;
     double time = 0;
-    EpdPosition(game, line, requiredHits, totals.total, totals.solved, time);
-    ReportEpdScore(totals, time);
-    if (stopFlag == StopAbandon) break;
+    EpdPosition(w, game, line, requiredHits, totals.total, totals.solved, time);
+    totals.sumSquares += time * time;
+    if (w.reporter) w.reporter->OnEpdScore(totals);
+    if (w.stopFlag == StopAbandon) break;
   }
 
   game = saved;
   return totals;
-}
-
-void EpdTestCommand(Position& game, const char* line) {
-  const std::vector<std::string> words = SplitWords(line);
-  if (words.size() < 2) {
-    Out("usage: epdtest <file.epd> <seconds>\n");
-    return;
-  }
-  FILE* file = std::fopen(words[1].c_str(), "r");
-  if (!file) {
-    Out("Unable to open file: %s\n", words[1].c_str());
-    return;
-  }
-  const double seconds = words.size() > 2 ? ReadReal(words[2].c_str()) : 1.0;
-  const int32_t hits = words.size() > 3 ? ReadInt(words[3].c_str()) : 3;
-  RunEpd(game, file, hits, seconds);
-  std::fclose(file);
 }

@@ -14,15 +14,16 @@ struct EpdTotals {
   double sumSquares = 0;  // sum of (time to solution in seconds)^2
 };
 
-// The command "epdtest FILE [seconds] [hits]".
-void EpdTestCommand(Position& game, const char* line);
+struct SearchWorker;
 
-// Runs every line of the file; the game position is the same afterwards.
-EpdTotals RunEpd(Position& game, FILE* file, int32_t requiredHits, double seconds);
+// Runs every line of the file, each position searched for seconds; the game
+// position is the same afterwards. The worker's reporter gets each line, each
+// iteration's verdict and the score after each position.
+EpdTotals RunEpd(SearchWorker& worker, Position& game, FILE* file, int32_t requiredHits, double seconds);
 
 // Tests one position; time gets its time to solution, or hardMs / 1000 when unsolved.
-void EpdPosition(const Position& position, const char* line, int32_t requiredHits, int32_t& total, int32_t& solved,
-                 double& time);
+void EpdPosition(SearchWorker& worker, const Position& position, const char* line, int32_t requiredHits,
+                 int32_t& total, int32_t& solved, double& time);
 
 // Whether the move answers the line: named there in SAN or in coordinates,
 // the other way round for a line that has "am" but no "bm".
@@ -30,6 +31,3 @@ bool EpdMoveFound(const char* line, Move move, const Position& position);
 
 // Milliseconds per position for a seconds value from the command line.
 int32_t EpdMillis(double seconds);
-
-// Adds one tested position's time and prints the running score.
-void ReportEpdScore(EpdTotals& totals, double time);

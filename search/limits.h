@@ -1,5 +1,5 @@
 #pragma once
-// What ends a search: clock, fixed time, depth and node limits.
+// What ends a search: clock, fixed time, depth and node limits. Zeros mean none.
 
 #include <cstdint>
 
@@ -11,16 +11,13 @@ struct SearchLimits {
   int32_t softMs = 2000;
 };
 
-extern SearchLimits Limits;
-extern int32_t incrementMs;
-extern int32_t multiPV;
-
-void SetLimits(int32_t remainingMs, int32_t depthLimit, uint64_t nodeLimit, int32_t hardMs, int32_t softMs);
+SearchLimits MakeLimits(int32_t remainingMs, int32_t depthLimit, uint64_t nodeLimit, int32_t hardMs, int32_t softMs);
+inline SearchLimits NoLimits() { return MakeLimits(0, 0, 0, 0, 0); }
 // A fixed time per move, a node limit or a depth limit alone. Zero or less
 // asks for the smallest limit there is (1 ms, 1 node, depth 1), not for none:
 // only go infinite and analyze search without end.
-void SetMoveTime(int32_t ms);
-void SetNodeLimit(int64_t count);
-void SetDepthLimit(int32_t depth);
-// Budget from the time left on the engine's own clock, using incrementMs.
-void ClockBudget(int32_t clockMs);
+SearchLimits MoveTimeLimits(int32_t ms);
+SearchLimits NodeLimits(int64_t count);
+SearchLimits DepthLimits(int32_t depth);
+// The budget from the time left on the engine's own clock and its increment.
+SearchLimits ClockLimits(int32_t clockMs, int32_t incrementMs);

@@ -2,10 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-
-Move killers[MaxPly];
-int32_t history[14][64];
 
 namespace {
 
@@ -23,11 +19,6 @@ constexpr std::array<int, 14> SeeValue = MakeSeeValues();
 static_assert(SeeValue[Knight] == SeeValue[Bishop], "knights and bishops are one class of attacker");
 
 }  // namespace
-
-void ClearKillersAndHistory() {
-  std::memset(killers, 0, sizeof killers);
-  std::memset(history, 0, sizeof history);
-}
 
 // Both sides' attackers of the target are found once; each capture takes its
 // piece out of the occupancy and adds the sliders it uncovered on its line.
@@ -97,7 +88,7 @@ int SEE(const Position& pos, Move m) {
   return std::min(gain, result);
 }
 
-void ScoreMoves(const Position& pos, MoveList& list, Move hashMove, Move killer) {
+void ScoreMoves(const Position& pos, MoveList& list, Move hashMove, Move killer, const HistoryTable& history) {
   for (int i = 0; i < list.count; ++i) {
     MoveEntry& e = list.entries[i];
     const Move m = e.move;
@@ -112,7 +103,7 @@ void ScoreMoves(const Position& pos, MoveList& list, Move hashMove, Move killer)
   }
 }
 
-void UpdateHistory(Move m, int depth) {
+void UpdateHistory(HistoryTable& history, Move m, int depth) {
   if (CapturedPiece(m)) return;
   int32_t& h = history[MovingPiece(m)][ToSquare(m)];
   h += depth * depth;

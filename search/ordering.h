@@ -12,12 +12,11 @@ constexpr int32_t CaptureValue = 0x20000000;  // plus the exchange value
 constexpr int32_t KillerValue = 0x10000000;
 constexpr int32_t HistoryLimit = 0x0FFFFFFF;  // reaching it halves the whole table
 
-extern Move killers[MaxPly];
-extern int32_t history[14][64];
+// Memory of the quiet moves that raised alpha, by moving piece and target square.
+using HistoryTable = int32_t[14][64];
 
-void ClearKillersAndHistory();
-void ScoreMoves(const Position& pos, MoveList& list, Move hashMove, Move killer);
-void UpdateHistory(Move m, int depth);
+void ScoreMoves(const Position& pos, MoveList& list, Move hashMove, Move killer, const HistoryTable& history);
+void UpdateHistory(HistoryTable& history, Move m, int depth);
 int SEE(const Position& pos, Move m);
 
 // Brings the first of the highest remaining values to index i; the swaps also

@@ -1,20 +1,35 @@
 #pragma once
-// What the search says, in the form of the dialect in use: one progress report
-// per iteration, the move it plays, and the few lines around them.
+// What a search hands to whoever shows it: the front end turns each event into
+// the text of the dialect in use. The search itself never prints; every event
+// has an empty default, so a reporter takes only what it shows.
 
 #include <string>
 
 #include "board/position.h"
-#include "search/tt.h"
 
-// suffix: "!" after a fail high, "?" after a fail low, "" otherwise.
-void PrintSearchInfo(const Position& position, int depth, int score, const char* suffix);
+struct SearchWorker;
+struct EpdTotals;
 
-void PrintRootPosition(const Position& position);    // its FEN before a search, unless UCI
-void PrintBookMove(const std::string& candidates);   // the book's candidates, unless UCI
-void PrintCurrentMove(Move m, int number);           // UCI, once the search has run a second
-void PrintMove(Move m);                              // the move played
-void PrintGameResult(const char* result);            // a game over at the root
-void PrintNullMove();                                // a UCI answer without a move
-// Shortages always; the sizes unless the dialect is UCI.
-void PrintHashSizes(const HashSizes& sizes);
+enum class GameOver { WhiteMates, BlackMates, Stalemate, Material };
+
+struct SearchReporter {
+  virtual ~SearchReporter() = default;
+  virtual void OnSearchStart(const Position& /*root*/) {}
+  virtual void OnBookMove(const std::string& /*candidates*/) {}  // "e4 75%, d4 25%"
+  virtual void OnCurrentMove(const SearchWorker&, Move /*m*/, int /*number*/) {}  // each root move searched
+  // An iteration finished: the worker holds its lines; suffix is "!" after a
+  // fail high, "?" after a fail low, "" otherwise.
+  virtual void OnIteration(const SearchWorker&, const Position& /*root*/, int /*depth*/, int /*score*/,
+                           const char* /*suffix*/) {}
+  virtual void OnBestMove(Move /*m*/) {}  // the move played
+  virtual void OnGameOver(GameOver) {}    // at the root, instead of a search
+  virtual void OnNoMove() {}              // an answer without a move, for an interface that waits for one
+
+  // EPD runs: each position's line as read (lineFeed: the file ended it with
+  // one), each iteration with its verdict (last: the answer held long enough),
+  // and the running score after each position.
+  virtual void OnEpdPosition(const std::string& /*line*/, bool /*lineFeed*/) {}
+  virtual void OnEpdIteration(const SearchWorker&, const Position& /*root*/, int /*depth*/, int /*score*/,
+                              const char* /*suffix*/, bool /*found*/, bool /*last*/) {}
+  virtual void OnEpdScore(const EpdTotals&) {}
+};

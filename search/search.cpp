@@ -4,17 +4,9 @@
 
 #include "eval/evaluate.h"
 #include "search/child_key.h"
-#include "search/limits.h"
 #include "search/ordering.h"
 #include "search/strength.h"
 #include "search/tt.h"
-
-Position searchPos;
-MoveList moveLists[MaxPly];
-Line pv[MaxPly + 1];
-std::vector<Move> bestLine;
-RootLine rootLines[RootLineCount];
-int32_t iterationDepth;
 
 void CopyLine(std::vector<Move>& to, const Line& from) { to.assign(from.moves, from.moves + from.length); }
 
@@ -30,22 +22,6 @@ constexpr uint64_t PollIntervalMask = 8191;
 // on every try and the driver repeats it for ever; the search sees it clamped.
 inline int StaticScore(const Position& pos, int alpha, int beta) {
   return std::clamp(Evaluate(pos, alpha, beta), -MateThreshold, MateThreshold);
-}
-
-// Steps shared by every node; true when the node is at the ply cap.
-inline bool Housekeeping(int ply) {
-  pv[ply].length = 0;
-  ++nodes;
-  if (strengthLimited) Throttle();
-  // Without a limit set or a stop asked for there is nothing to look at.
-  if ((Limits.hardMs != 0 || Limits.nodeLimit != 0 || stopWhenPlayable) && !bestLine.empty() &&
-      (EngineState == StateThinking || EngineState == StateEpd)) {
-    if ((Limits.hardMs != 0 && ElapsedMs() >= Limits.hardMs) || (Limits.nodeLimit != 0 && nodes >= Limits.nodeLimit) ||
-        stopWhenPlayable)
-      stopFlag = StopAndPlay;
-  }
-  if ((nodes & PollIntervalMask) == 0) PollInput();
-  return ply >= MaxPly;
 }
 
 // The position occurred before with only reversible moves since; a null move
@@ -67,16 +43,6 @@ bool IsRepetition(const Position& pos) {
   if (pawnKey != keys.pawnHash) PrefetchPawnEntry(PawnHashSlot(pawnKey));
 }
 
-// A child's hash entry as its parent indexed it when asking for it, handed
-// over so that the child need not index the table again. The parent sets it
-// just before each call, the child takes it back to null on entry, so
-// between calls every hint is null.
-struct EntryHint {
-  uint64_t key;
-  HashEntry* entry;
-};
-EntryHint hints[MaxPly + 1];
-
 // Both of the child's entries: it probes the hash table first.
 [[gnu::always_inline]] inline EntryHint PrefetchChild(const ParentKeys& keys, Move m) {
   const uint64_t key = ChildKey(keys, m);
@@ -86,13 +52,25 @@ EntryHint hints[MaxPly + 1];
   return {key, &e};
 }
 
-// QSearch after its housekeeping.
-int QuiescenceBody(int alpha, int beta, int ply, int qply);
-
 }  // namespace
 
-int AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull) {
-  Position& pos = searchPos;
+// Steps shared by every node; true when the node is at the ply cap.
+inline bool SearchWorker::Housekeeping(int ply) {
+  pv[ply].length = 0;
+  ++nodes;
+  if (strength.limited) Throttle(*this);
+  // Without a limit set or a stop asked for there is nothing to look at.
+  if ((limits.hardMs != 0 || limits.nodeLimit != 0 || stopWhenPlayable) && !bestLine.empty() &&
+      (state == StateThinking || state == StateEpd)) {
+    if ((limits.hardMs != 0 && ElapsedMs() >= limits.hardMs) || (limits.nodeLimit != 0 && nodes >= limits.nodeLimit) ||
+        stopWhenPlayable)
+      stopFlag = StopAndPlay;
+  }
+  if ((nodes & PollIntervalMask) == 0) PollInput();
+  return ply >= MaxPly;
+}
+
+int SearchWorker::AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull) {
   // 1. Node facts
   const EntryHint hint = hints[ply];
   hints[ply].entry = nullptr;
@@ -157,7 +135,7 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull) {
     GenerateEvasions(pos, list);
   else
     GenerateMoves(pos, list);
-  ScoreMoves(pos, list, hashMove, killers[ply]);
+  ScoreMoves(pos, list, hashMove, killers[ply], history);
 
   // 9. Move loop
   int best = alpha, bound = BoundUpper, legal = 0;
@@ -203,7 +181,7 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull) {
 
     if (s > best) {
       bestMove = m;
-      UpdateHistory(m, depth);
+      UpdateHistory(history, m, depth);
       bound = BoundExact;
       best = s;
       if (s >= beta) {
@@ -229,15 +207,12 @@ int AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull) {
   return result;
 }
 
-int QSearch(int alpha, int beta, int ply, int qply) {
+int SearchWorker::QSearch(int alpha, int beta, int ply, int qply) {
   if (Housekeeping(ply)) return 0;
   return QuiescenceBody(alpha, beta, ply, qply);
 }
 
-namespace {
-
-int QuiescenceBody(int alpha, int beta, int ply, int qply) {
-  Position& pos = searchPos;
+int SearchWorker::QuiescenceBody(int alpha, int beta, int ply, int qply) {
 
   const bool inCheck = pos.InCheck();
   if (!inCheck) {
@@ -253,7 +228,7 @@ int QuiescenceBody(int alpha, int beta, int ply, int qply) {
     GenerateCaptures(pos, list);
     if (qply < 2) GenerateChecks(pos, list);
   }
-  ScoreMoves(pos, list, NoMove, killers[ply]);
+  ScoreMoves(pos, list, NoMove, killers[ply], history);
 
   const ParentKeys keys(pos);
   int legal = 0;
@@ -281,5 +256,3 @@ int QuiescenceBody(int alpha, int beta, int ply, int qply) {
   if (inCheck && legal == 0) return ply - MateScore;
   return alpha;
 }
-
-}  // namespace

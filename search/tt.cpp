@@ -2,20 +2,10 @@
 
 #include "eval/pawns.h"
 
-HashEntry* TransTable = nullptr;
-int64_t transTableEntries = 0;
-Divisor<uint64_t> transTableDivisor;
-uint8_t hashAge = 0;
-
-namespace {
-
-// What stands in when not even one entry can be allocated.
-HashEntry spareEntry;
-
-}  // namespace
+TranspositionTable TT;
 
 HashSizes SetHashSize(double megabytes) {
-  ReleaseTable(TransTable, spareEntry);
+  ReleaseTable(TT.entries, TT.spare);
   ReleasePawnHash();
 
   // 996147.2 is 95 % of a megabyte; the order of the operations is fixed so
@@ -23,22 +13,22 @@ HashSizes SetHashSize(double megabytes) {
   const double ceiling = MemoryCeiling();
   HashSizes sizes;
   sizes.main.wanted = EntryCount(996147.2 * megabytes / 20.0, sizeof(HashEntry));
-  TransTable = AllocateTable(sizes.main, EntryCount(0.95 * ceiling / 20.0, sizeof(HashEntry)), spareEntry);
+  TT.entries = AllocateTable(sizes.main, EntryCount(0.95 * ceiling / 20.0, sizeof(HashEntry)), TT.spare);
   const int64_t n = sizes.main.entries;
-  transTableEntries = n;
-  transTableDivisor = Divisor<uint64_t>(uint64_t(n));
+  TT.count = n;
+  TT.divisor = Divisor<uint64_t>(uint64_t(n));
   sizes.pawn = AllocatePawnHash(megabytes, ceiling);
   return sizes;
 }
 
 void ClearHash() {
-  for (int64_t i = 0; i < transTableEntries; ++i) TransTable[i].lock = 0;
+  for (int64_t i = 0; i < TT.count; ++i) TT.entries[i].lock = 0;
 }
 
 void TTStoreAt(HashEntry& e, uint64_t key, Move move, int depth, int score, int bound, int ply) {
   const int8_t d = int8_t(uint8_t(depth));
-  if (e.age == hashAge && e.depth > d) return;
-  e.age = hashAge;
+  if (e.age == TT.age && e.depth > d) return;
+  e.age = TT.age;
   e.depth = d;
   e.score = ScoreToTT(score, ply);
   e.lock = uint32_t(key);

@@ -76,25 +76,23 @@ void Reset(ProtocolMode mode) {
   game.SetInitial();
   protocolMode = mode;
   forceMode = false;
-  EngineState = StateIdle;
-  stopFlag = StopNone;
+  SearchWorker& worker = Searcher();
+  worker.state = StateIdle;
+  worker.stopFlag = StopNone;
+  worker.bestLine.clear();
+  worker.ClearKillersAndHistory();
   CommandQueue.clear();
-  Limits = SearchLimits();
-  incrementMs = 0;
-  multiPV = 1;
+  Settings = SearchSettings();
   EvalWeights = EvalWeightSet();
-  strengthLimited = false;
-  bestLine.clear();
-  static const int64_t startEntries = transTableEntries;
-  if (transTableEntries != startEntries) SetHashSize(1);
+  static const int64_t startEntries = TT.count;
+  if (TT.count != startEntries) SetHashSize(1);
   ClearHash();
-  ClearKillersAndHistory();
   ClearBook();
   RandState = 42;
   inputPolling = true;
   // Every time limit has run out the moment it is looked at: a timed search
   // stops once it has a move, and the node rate is always behind its schedule.
-  elapsedMsOverride = 1 << 30;
+  worker.clock.overrideMs = 1 << 30;
 }
 
 // A line that would search a position whose first iteration is not quick.

@@ -8,11 +8,13 @@
 #include "board/movegen.h"
 #include "board/tools.h"
 #include "frontend/commands.h"
+#include "frontend/report.h"
 #include "io/output.h"
 #include "search/limits.h"
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "search/worker.h"
 #include "search/strength.h"
 #include "fuzz_support.h"
 
@@ -118,20 +120,23 @@ void CheckNotation(Position& pos) {
 void CheckSearch(const Position& pos) {
   protocolMode = ProtocolMode::Console;
   forceMode = false;
-  strengthLimited = false;
-  multiPV = 1;
   ClearHash();
-  ClearKillersAndHistory();
   const bool quick = fuzz::QuickToSearch(pos);
-  ExpectOk(searchPos, "RootSearch");
   if (!quick) return;
-  SetLimits(0, 2, fuzz::ProbeNodes, 0, 0);
+  // The engine's worker under the settings' defaults, as the commands prepare it.
+  Settings = SearchSettings();
+  static ProtocolReporter reporter;  // its text goes to /dev/null, but it is written
+  SearchWorker& worker = Searcher();
+  worker.reporter = &reporter;
+  worker.multiPV = Settings.multiPV;
+  worker.strength = Settings.strength;
+  SearchRequest request;
+  request.limits = MakeLimits(0, 2, fuzz::ProbeNodes, 0, 0);
   ClearHash();
-  ClearKillersAndHistory();
   Position game = pos;
-  Think(game);
+  Think(worker, game, request);
   ExpectOk(game, "Think");
-  ExpectOk(searchPos, "the search");
+  ExpectOk(worker.pos, "the search");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "board/bitboard.h"
@@ -26,6 +27,7 @@
 #include "search/search.h"
 #include "search/state.h"
 #include "search/tt.h"
+#include "search/worker.h"
 
 namespace fuzz {
 
@@ -106,26 +108,17 @@ inline std::string TempPattern(const char* stem) {
 // limit made effective by a stand-in best line; true when it ends within it.
 constexpr uint64_t ProbeNodes = 20000;
 inline bool QuickToSearch(const Position& pos) {
-  const int32_t state = EngineState;
-  const SearchLimits limits = Limits;
-  const bool polling = inputPolling;
-  EngineState = StateThinking;
-  stopFlag = StopNone;
-  nodes = 0;
-  bestLine.assign(1, NoMove);
-  Limits = SearchLimits();
-  Limits.nodeLimit = ProbeNodes;
-  Limits.softMs = 0;
-  inputPolling = false;
-  RootSearch(pos, -Infinity, Infinity, 1);
-  const bool quick = stopFlag == StopNone;
-  EngineState = state;
-  Limits = limits;
-  inputPolling = polling;
-  stopFlag = StopNone;
-  nodes = 0;
-  bestLine.clear();
-  return quick;
+  // A worker of its own, without input poll or reporter: the engine's worker
+  // and what it last found stay as they were.
+  const auto probe = std::make_unique<SearchWorker>();
+  probe->Begin(StateThinking);
+  probe->bestLine.assign(1, NoMove);
+  probe->limits = NoLimits();
+  probe->limits.nodeLimit = ProbeNodes;
+  probe->clock.overrideMs = 0;
+  RootSearch(*probe, pos, -Infinity, Infinity, 1);
+  ExpectOk(probe->pos, "RootSearch");
+  return probe->stopFlag == StopNone;
 }
 
 // Once per process.
@@ -146,7 +139,7 @@ inline void Setup() {
   std::setvbuf(stdin, nullptr, _IONBF, 0);  // select must see what stdio has not taken
   std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
   SetHashSize(1);
-  elapsedMsOverride = 0;  // time limits never fire: runs repeat exactly
+  Searcher().clock.overrideMs = 0;  // time limits never fire: runs repeat exactly
 }
 
 }  // namespace fuzz

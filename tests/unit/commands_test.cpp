@@ -13,10 +13,25 @@ namespace {
 
 using namespace fixtures;
 
+// The game position and the dialect, which the commands change, are given
+// back after each test.
+class Commands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedGame = game;
+    savedMode = protocolMode;
+  }
+  void TearDown() override {
+    game = savedGame;
+    protocolMode = savedMode;
+  }
+  Position savedGame;
+  ProtocolMode savedMode = ProtocolMode::Console;
+};
+
 // A move the position refuses changes nothing, also when the history is long
 // enough to be trimmed on the next game move.
-TEST(Commands, RefusedMoveKeepsTheHistory) {
-  const ProtocolMode savedMode = protocolMode;
+TEST_F(Commands, RefusedMoveKeepsTheHistory) {
   protocolMode = ProtocolMode::Xboard;  // no reply to an illegal move
   // The queen on h5 pins f7; the knights shuffle to build up the history.
   game = FromFen("rnbqkbnr/pppp1ppp/8/4p2Q/4P3/8/PPPP1PPP/RNB1KBNR b KQkq - 1 2");
@@ -26,8 +41,6 @@ TEST(Commands, RefusedMoveKeepsTheHistory) {
   const Position before = game;
   RunLine("f7f6");
   EXPECT_EQ(Difference(game, before), "");
-  protocolMode = savedMode;
-  game.SetInitial();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The search driver: limits, game ends, iterative deepening with
-// its window, its reports and its final move. The clock is held at a fixed
-// reading by elapsedMsOverride, so the output is the same on every run.
+// its window, its reports and its final move. The worker's clock is held at
+// a fixed reading by its overrideMs, so the output is the same on every run.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,7 +19,7 @@ struct BudgetCase {
   int32_t hardMs, softMs;
 };
 
-TEST(ClockBudget, TwentiethOfTheClockPlusIncrement) {
+TEST(ClockLimits, TwentiethOfTheClockPlusIncrement) {
   const BudgetCase cases[] = {
       {100000, 0, 5000, 2500},
       {1500, 1000, 75, 37},      // 1075 > 1500 - 1000: the increment is dropped
@@ -33,30 +33,29 @@ TEST(ClockBudget, TwentiethOfTheClockPlusIncrement) {
       {-5000, 0, 1, 0},
   };
   for (const BudgetCase& c : cases) {
-    incrementMs = c.incrementMs;
-    SetLimits(1, 2, 3, 4, 5);
-    ClockBudget(c.clockMs);
-    EXPECT_EQ(Limits.remainingMs, c.clockMs) << c.clockMs << " + " << c.incrementMs;
-    EXPECT_EQ(Limits.depthLimit, 0);
-    EXPECT_EQ(Limits.nodeLimit, 0u);
-    EXPECT_EQ(Limits.hardMs, c.hardMs) << c.clockMs << " + " << c.incrementMs;
-    EXPECT_EQ(Limits.softMs, c.softMs) << c.clockMs << " + " << c.incrementMs;
+    const SearchLimits limits = ClockLimits(c.clockMs, c.incrementMs);
+    EXPECT_EQ(limits.remainingMs, c.clockMs) << c.clockMs << " + " << c.incrementMs;
+    EXPECT_EQ(limits.depthLimit, 0);
+    EXPECT_EQ(limits.nodeLimit, 0u);
+    EXPECT_EQ(limits.hardMs, c.hardMs) << c.clockMs << " + " << c.incrementMs;
+    EXPECT_EQ(limits.softMs, c.softMs) << c.clockMs << " + " << c.incrementMs;
   }
-  incrementMs = 0;
-  SetLimits(0, 0, 2000, 0, 2000);
 }
 
-TEST(SetLimits, OverwritesAllFive) {
-  SetLimits(1, 2, 3, 4, 5);
-  SetLimits(0, 7, 0, 0, 0);
-  EXPECT_EQ(Limits.remainingMs, 0);
-  EXPECT_EQ(Limits.depthLimit, 7);
-  EXPECT_EQ(Limits.nodeLimit, 0u);
-  EXPECT_EQ(Limits.hardMs, 0);
-  EXPECT_EQ(Limits.softMs, 0);
-  SetLimits(0, 0, 5000000000ull, 0, 0);
-  EXPECT_EQ(Limits.nodeLimit, 5000000000ull);
-  SetLimits(0, 0, 2000, 0, 2000);
+TEST(MakeLimits, SetsAllFive) {
+  const SearchLimits some = MakeLimits(1, 2, 3, 4, 5);
+  EXPECT_EQ(some.remainingMs, 1);
+  EXPECT_EQ(some.depthLimit, 2);
+  EXPECT_EQ(some.nodeLimit, 3u);
+  EXPECT_EQ(some.hardMs, 4);
+  EXPECT_EQ(some.softMs, 5);
+  const SearchLimits depth = MakeLimits(0, 7, 0, 0, 0);
+  EXPECT_EQ(depth.remainingMs, 0);
+  EXPECT_EQ(depth.depthLimit, 7);
+  EXPECT_EQ(depth.nodeLimit, 0u);
+  EXPECT_EQ(depth.hardMs, 0);
+  EXPECT_EQ(depth.softMs, 0);
+  EXPECT_EQ(MakeLimits(0, 0, 5000000000ull, 0, 0).nodeLimit, 5000000000ull);
 }
 
 // --- Reading Think's output -------------------------------------------------------
@@ -195,7 +194,7 @@ class DriverTest : public SearchTest {
     Position game = FromFen(fen);
     const Position before = game;
     ThinkOutput out;
-    out.text = Captured([&] { Think(game); });
+    out.text = Captured([&] { ThinkOn(game); });
     std::vector<std::string> lines = SplitLines(out.text);
     if (protocolMode == ProtocolMode::Uci) {
       for (size_t i = 0; i < lines.size(); ++i) {
@@ -282,9 +281,9 @@ TEST_P(GameEnd, ConsoleAndXboard) {
     protocolMode = mode;
     Position game = FromFen(c.fen);
     const Position before = game;
-    EXPECT_EQ(Captured([&] { Think(game); }), c.result) << c.name;
+    EXPECT_EQ(Captured([&] { ThinkOn(game); }), c.result) << c.name;
     EXPECT_EQ(Difference(game, before), "") << "no move is played";
-    EXPECT_TRUE(bestLine.empty());
+    EXPECT_TRUE(worker.bestLine.empty());
   }
 }
 
@@ -293,14 +292,14 @@ TEST_P(GameEnd, UciAddsANullBestMove) {
   protocolMode = ProtocolMode::Uci;
   Position game = FromFen(c.fen);
   const Position before = game;
-  EXPECT_EQ(Captured([&] { Think(game); }), std::string(c.result) + "bestmove 0000\n") << c.name;
+  EXPECT_EQ(Captured([&] { ThinkOn(game); }), std::string(c.result) + "bestmove 0000\n") << c.name;
   EXPECT_EQ(Difference(game, before), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GameEnd, ::testing::ValuesIn(GameEndCases));
 
 TEST_F(DriverTest, TwoKnightsAreSearched) {
-  SetLimits(0, 1, 0, 0, 0);
+  Settings.limits = MakeLimits(0, 1, 0, 0, 0);
   const ThinkOutput out = RunThink("8/8/8/4k3/8/8/8/KNN5 w - - 0 1");
   EXPECT_EQ(out.iterations.size(), 1u);
 }
@@ -319,28 +318,28 @@ TEST_F(DriverTest, BookMoveInXboardShowsTheCandidatesAndNoSearch) {
   protocolMode = ProtocolMode::Xboard;
   Position game = FromFen(InitialFEN);
   BookWithE4(game);
-  nodes = 77;
-  EXPECT_EQ(Captured([&] { Think(game); }),
+  worker.nodes = 77;
+  EXPECT_EQ(Captured([&] { ThinkOn(game); }),
             "\nrnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n\n"
             " 0 0 0 0      (e4 100%)\n"
             "\nmove e2e4\n\n");
   EXPECT_EQ(MoveToText(game.undo[game.undoCount - 1].move), "e2e4");
-  EXPECT_EQ(nodes, 0u);
-  EXPECT_EQ(stopFlag, StopAndPlay);
+  EXPECT_EQ(worker.nodes, 0u);
+  EXPECT_EQ(worker.stopFlag, StopAndPlay);
 }
 
 TEST_F(DriverTest, BookMoveInUciIsOnlyTheBestMove) {
   protocolMode = ProtocolMode::Uci;
   Position game = FromFen(InitialFEN);
   BookWithE4(game);
-  EXPECT_EQ(Captured([&] { Think(game); }), "\nbestmove e2e4\n");
+  EXPECT_EQ(Captured([&] { ThinkOn(game); }), "\nbestmove e2e4\n");
   EXPECT_EQ(game.side, Black);
 }
 
 // --- Iterative deepening ---------------------------------------------------------------
 
 TEST_F(DriverTest, ConsoleOutputAndMove) {
-  SetLimits(0, 3, 0, 0, 0);
+  Settings.limits = MakeLimits(0, 3, 0, 0, 0);
   Position played;
   const ThinkOutput out = RunThink("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", &played);
   EXPECT_EQ(out.fenLine, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -");
@@ -351,39 +350,39 @@ TEST_F(DriverTest, ConsoleOutputAndMove) {
   // Time is held at 0 by the hook.
   for (const Iteration& it : out.iterations) EXPECT_EQ(it.centiseconds, 0);
   // The move played is the first of the last line, which starts "3. ".
-  ASSERT_FALSE(bestLine.empty());
-  EXPECT_EQ(out.move, MoveToText(bestLine[0]));
+  ASSERT_FALSE(worker.bestLine.empty());
+  EXPECT_EQ(out.move, MoveToText(worker.bestLine[0]));
   EXPECT_EQ(out.iterations.back().line.rfind("3. ", 0), 0u) << out.iterations.back().line;
-  EXPECT_EQ(EngineState, StateThinking);
-  EXPECT_EQ(stopFlag, StopAndPlay);
+  EXPECT_EQ(worker.state, StateThinking);
+  EXPECT_EQ(worker.stopFlag, StopAndPlay);
 }
 
 TEST_F(DriverTest, NodeCountsGrowAndAreThoseOfTheSearch) {
-  SetLimits(0, 4, 0, 0, 0);
+  Settings.limits = MakeLimits(0, 4, 0, 0, 0);
   const ThinkOutput out = RunThink(InitialFEN);
   for (size_t i = 1; i < out.iterations.size(); ++i)
     EXPECT_GE(out.iterations[i].nodes, out.iterations[i - 1].nodes);
   ASSERT_FALSE(out.iterations.empty());
-  EXPECT_LE(out.iterations.back().nodes, nodes) << "the extra RootSearch may add a few nodes";
+  EXPECT_LE(out.iterations.back().nodes, worker.nodes) << "the extra RootSearch may add a few nodes";
 }
 
 TEST_F(DriverTest, UciOutputAndBestMove) {
   protocolMode = ProtocolMode::Uci;
-  SetLimits(0, 3, 0, 0, 0);
+  Settings.limits = MakeLimits(0, 3, 0, 0, 0);
   const ThinkOutput out = RunThink(InitialFEN);
   EXPECT_EQ(out.text.find("info multipv 1 depth 1 score cp "), 0u) << "no FEN line in UCI";
   EXPECT_NE(out.text.find("info multipv 1 depth 3 score cp "), std::string::npos);
   EXPECT_EQ(out.text.find("info time"), std::string::npos) << "no time elapsed: no summary";
   EXPECT_EQ(out.text.find("currmove"), std::string::npos);
-  ASSERT_FALSE(bestLine.empty());
-  EXPECT_EQ(out.move, MoveToText(bestLine[0]));
+  ASSERT_FALSE(worker.bestLine.empty());
+  EXPECT_EQ(out.move, MoveToText(worker.bestLine[0]));
 }
 
 TEST_F(DriverTest, UciMultiPvPrintsThreeLinesPerIteration) {
   protocolMode = ProtocolMode::Uci;
-  multiPV = 3;
-  SetLimits(0, 3, 0, 0, 0);
-  elapsedMsOverride = 7;
+  Settings.multiPV = 3;
+  Settings.limits = MakeLimits(0, 3, 0, 0, 0);
+  worker.clock.overrideMs = 7;
   const ThinkOutput out = RunThink(InitialFEN);
   const std::vector<std::string> lines = SplitLines(out.text);
   int depth = 0, expectedN = 1, last = 0;
@@ -412,26 +411,26 @@ TEST_F(DriverTest, UciMultiPvPrintsThreeLinesPerIteration) {
 }
 
 TEST_F(DriverTest, DepthLimitFiveStopsAfterDepthFive) {
-  SetLimits(0, 5, 0, 0, 0);
+  Settings.limits = MakeLimits(0, 5, 0, 0, 0);
   const ThinkOutput out = RunThink("r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10");
   ASSERT_FALSE(out.iterations.empty());
   for (const Iteration& it : out.iterations) EXPECT_LE(it.depth, 5);
   EXPECT_EQ(out.iterations.back().depth, 5);
   EXPECT_EQ(out.iterations.back().suffix, "") << "it ended inside its window";
   // After the depth-5 iteration one more RootSearch runs and returns at once.
-  EXPECT_EQ(iterationDepth, 6);
+  EXPECT_EQ(worker.iterationDepth, 6);
   EXPECT_FALSE(out.move.empty());
 }
 
 TEST_F(DriverTest, MateInOneAtDepthOneStops) {
-  SetLimits(0, 6, 0, 0, 0);
+  Settings.limits = MakeLimits(0, 6, 0, 0, 0);
   const ThinkOutput out = RunThink("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
   ASSERT_EQ(out.iterations.size(), 1u) << out.text;
   EXPECT_EQ(out.iterations[0].depth, 1);
   EXPECT_EQ(out.iterations[0].score, 32766);
   EXPECT_EQ(out.iterations[0].line, "1. Ra8# {+Mate in 1} ");
   EXPECT_EQ(out.move, "a1a8");
-  EXPECT_EQ(iterationDepth, 2);
+  EXPECT_EQ(worker.iterationDepth, 2);
   EXPECT_EQ(WithoutNodes(out.text),
             "\n6k1/5ppp/8/8/8/8/8/R5K1 w - -\n\n"
             "  1     32766        0  N \t1. Ra8# {+Mate in 1} \n"
@@ -439,18 +438,18 @@ TEST_F(DriverTest, MateInOneAtDepthOneStops) {
 }
 
 TEST_F(DriverTest, MateInTwoStopsOnceItIsWithinTheDepth) {
-  SetLimits(0, 8, 0, 0, 0);
+  Settings.limits = MakeLimits(0, 8, 0, 0, 0);
   const ThinkOutput out = RunThink("7k/8/8/8/8/8/8/RR4K1 w - - 0 1");
   ASSERT_FALSE(out.iterations.empty());
   const Iteration& last = out.iterations.back();
   EXPECT_EQ(last.score, 32764);
   EXPECT_LE(last.depth, 3);
-  EXPECT_EQ(iterationDepth, last.depth + 1);
+  EXPECT_EQ(worker.iterationDepth, last.depth + 1);
   EXPECT_NE(last.line.find("# {+Mate in 2} "), std::string::npos) << last.line;
 }
 
 TEST_F(DriverTest, MatedSideSearchesToo) {
-  SetLimits(0, 4, 0, 0, 0);
+  Settings.limits = MakeLimits(0, 4, 0, 0, 0);
   const ThinkOutput out = RunThink("k7/8/1K6/8/8/8/8/7R b - - 0 12");
   ASSERT_FALSE(out.iterations.empty());
   EXPECT_EQ(out.iterations.back().line, "12. ... Kb8 13. Rh8# {-Mate in 1} ");
@@ -481,8 +480,8 @@ const char* const UnsettledPositions[] = {
 TEST_F(DriverTest, FailedIterationsShowTheLastCompleteDepth) {
   int failLows = 0, failHighs = 0;
   for (const char* fen : UnsettledPositions) {
-    SetUp();
-    SetLimits(0, 6, 0, 0, 0);
+    Fresh();
+    Settings.limits = MakeLimits(0, 6, 0, 0, 0);
     const ThinkOutput out = RunThink(fen);
     int lastComplete = 0, lastScore = 0;
     std::string best;  // the best line as last printed, without a suffix
@@ -514,7 +513,7 @@ TEST_F(DriverTest, FailedIterationsShowTheLastCompleteDepth) {
 
 TEST_F(DriverTest, TheFailLowOfTheBenchsThirdPosition) {
   QuietHashSize(16);  // as in the bench
-  SetLimits(0, 5, 0, 0, 0);
+  Settings.limits = MakeLimits(0, 5, 0, 0, 0);
   const ThinkOutput out = RunThink("8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1");
   // Depth 4 completes, depth 5 fails low and is reported as depth 4 with "?",
   // then depth 5 completes with the full window below.
@@ -523,31 +522,80 @@ TEST_F(DriverTest, TheFailLowOfTheBenchsThirdPosition) {
   EXPECT_EQ(shown, (std::vector<std::string>{"1", "2", "3", "4", "4?", "5"})) << out.text;
 }
 
-TEST_F(DriverTest, UnsettledIterationsEarnTime) {
-  // 100000 ms left: hard 5000, soft 2500; each failed iteration adds half of
-  // the hard limit to both while the clock holds more than ten hard limits.
-  const ThinkOutput out = [&] {
-    SetLimits(100000, 6, 0, 5000, 2500);
-    return RunThink(UnsettledPositions[0]);
-  }();
-  int32_t hard = 5000, soft = 2500;
-  for (const Iteration& it : out.iterations) {
-    if (it.suffix.empty()) continue;
-    if (100000 > 10 * hard) {
-      soft += hard / 2;
-      hard += hard / 2;
-    }
+// Shows each iteration with the clock reading it finished at, then moves the
+// worker's clock on by a fixed step: a search whose time grows by a known
+// amount per iteration, whatever the machine.
+struct SteppingClock : SearchReporter {
+  struct Report {
+    int depth;
+    std::string suffix;
+    int32_t atMs;
+  };
+  SteppingClock(SearchWorker& searcher, int32_t stepMs) : w(searcher), step(stepMs) {}
+  void OnIteration(const SearchWorker&, const Position&, int depth, int, const char* suffix) override {
+    reports.push_back({depth, suffix, w.clock.overrideMs});
+    w.clock.overrideMs += step;
   }
-  EXPECT_NE(hard, 5000) << "the position must fail at least once";
-  EXPECT_EQ(Limits.hardMs, hard);
-  EXPECT_EQ(Limits.softMs, soft);
-  EXPECT_EQ(Limits.remainingMs, 100000);
+  SearchWorker& w;
+  int32_t step;
+  std::vector<Report> reports;
+};
+
+// Soft limit 2500 and hard limit 5000, the clock 500 later after every
+// iteration, on a position whose window fails at depth 5: with the clock
+// holding more than ten hard limits the failed iteration earns time and the
+// search goes on past the soft limit it started with; with less it stops at
+// the first settled iteration that reaches it.
+TEST_F(DriverTest, UnsettledIterationsEarnTime) {
+  constexpr int32_t SoftMs = 2500;
+  const auto run = [&](int32_t remainingMs) {
+    ClearHash();  // both searches start from the same (empty) table
+    SteppingClock clock(worker, 500);
+    worker.reporter = &clock;
+    worker.clock.overrideMs = 0;
+    SearchRequest request;
+    request.limits = MakeLimits(remainingMs, 8, 0, 5000, SoftMs);  // the depth limit only as a backstop
+    Position game = FromFen(UnsettledPositions[0]);
+    Think(worker, game, request);
+    worker.reporter = &reporter;
+    return clock.reports;
+  };
+  // The first report of a settled iteration at or past the soft limit.
+  const auto softReached = [](const std::vector<SteppingClock::Report>& reports) {
+    size_t i = 0;
+    while (i < reports.size() && (!reports[i].suffix.empty() || reports[i].atMs < SoftMs)) ++i;
+    return i;
+  };
+
+  const std::vector<SteppingClock::Report> plenty = run(100000);
+  const int32_t plentySoftMs = worker.limits.softMs;
+  const std::vector<SteppingClock::Report> scarce = run(40000);
+  const int32_t scarceSoftMs = worker.limits.softMs;
+
+  const size_t reached = softReached(scarce);
+  ASSERT_LT(reached, scarce.size()) << "the short clock's search must reach its soft limit";
+  bool failed = false;
+  for (size_t i = 0; i < reached; ++i) failed = failed || !scarce[i].suffix.empty();
+  ASSERT_TRUE(failed) << "the position must fail before the soft limit: choose another";
+  // Until the soft limit the two are the same search.
+  ASSERT_GT(plenty.size(), reached);
+  for (size_t i = 0; i <= reached; ++i) {
+    EXPECT_EQ(plenty[i].depth, scarce[i].depth) << i;
+    EXPECT_EQ(plenty[i].suffix, scarce[i].suffix) << i;
+  }
+
+  EXPECT_EQ(scarce.size(), reached + 1) << "a short clock earns nothing: the search stops at its soft limit";
+  EXPECT_GT(plenty.size(), reached + 1) << "a plentiful clock lets the search go on";
+  EXPECT_GT(plenty.back().depth, scarce.back().depth);
+  // What the searches ran with in the end; the settings they came from stay.
+  EXPECT_GT(plentySoftMs, SoftMs);
+  EXPECT_EQ(scarceSoftMs, SoftMs);
 }
 
 TEST_F(DriverTest, AfterDepth63TheMoveIsPlayed) {
   // The only move leaves bare kings: every iteration is over at once, and
   // without limits the search runs out of depths.
-  SetLimits(0, 0, 0, 0, 0);
+  Settings.limits = MakeLimits(0, 0, 0, 0, 0);
   const ThinkOutput out = RunThink("k7/8/8/8/8/8/1r6/K7 w - - 0 1");
   ASSERT_EQ(out.iterations.size(), 63u);
   for (int d = 1; d <= 63; ++d) {
@@ -556,8 +604,8 @@ TEST_F(DriverTest, AfterDepth63TheMoveIsPlayed) {
     EXPECT_EQ(out.iterations[d - 1].line, "1. Kxb2 ");
   }
   EXPECT_EQ(out.move, "a1b2");
-  EXPECT_EQ(iterationDepth, 64);
-  EXPECT_EQ(stopFlag, StopAndPlay) << "a move played after the last depth leaves stopFlag at 2";
+  EXPECT_EQ(worker.iterationDepth, 64);
+  EXPECT_EQ(worker.stopFlag, StopAndPlay) << "a move played after the last depth leaves the stop flag at StopAndPlay";
 }
 
 TEST_F(DriverTest, ThinkSeesTheGameHistory) {
@@ -566,8 +614,8 @@ TEST_F(DriverTest, ThinkSeesTheGameHistory) {
   Play(game, {"b1c1", "b6c4", "c1b1"});
   char fen[FenBufferSize];
   game.GetFEN(fen);
-  SetLimits(0, 3, 0, 0, 0);
-  std::string text = Captured([&] { Think(game); });
+  Settings.limits = MakeLimits(0, 3, 0, 0, 0);
+  std::string text = Captured([&] { ThinkOn(game); });
   EXPECT_EQ(MoveToText(game.undo[game.undoCount - 1].move), "c4b6") << text;
   Iteration last;
   const std::vector<std::string> lines = SplitLines(text);
@@ -579,8 +627,8 @@ TEST_F(DriverTest, ThinkSeesTheGameHistory) {
 
 TEST_F(DriverTest, UciCurrentMoveLinesAfterOneSecond) {
   protocolMode = ProtocolMode::Uci;
-  elapsedMsOverride = 1001;
-  SetLimits(0, 1, 0, 0, 0);
+  worker.clock.overrideMs = 1001;
+  Settings.limits = MakeLimits(0, 1, 0, 0, 0);
   const ThinkOutput out = RunThink(InitialFEN);
   const std::vector<std::string> lines = SplitLines(out.text);
   std::vector<int> perRootSearch;  // moves announced by each RootSearch
@@ -603,10 +651,10 @@ TEST_F(DriverTest, UciCurrentMoveLinesAfterOneSecond) {
 
 TEST_F(DriverTest, AnalyzeRunsToTheLastDepthWithoutPlaying) {
   protocolMode = ProtocolMode::Xboard;
-  SetLimits(0, 3, 1000, 0, 0);  // Analyze sets its own, none, and gives these back
+  Settings.limits = MakeLimits(0, 3, 1000, 0, 0);  // Analyze searches without them, and leaves them
   const Position position = FromFen("k7/8/8/8/8/8/1r6/K7 w - - 0 1");
   TTStore(position.CombinedKey(), NoMove, 60, 999, BoundExact, 0);  // cleared by Analyze
-  const std::string text = Captured([&] { Analyze(position); });
+  const std::string text = Captured([&] { AnalyzeOn(position); });
   const std::vector<std::string> lines = SplitLines(text);
   ASSERT_EQ(lines.size(), 3u + 63u) << text;
   EXPECT_EQ(lines[1], "k7/8/8/8/8/8/1r6/K7 w - -");
@@ -618,55 +666,57 @@ TEST_F(DriverTest, AnalyzeRunsToTheLastDepthWithoutPlaying) {
     EXPECT_EQ(it.line, "1. Kxb2 ");
   }
   EXPECT_EQ(text.find("move "), std::string::npos);
-  EXPECT_EQ(EngineState, StateAnalysing);
-  EXPECT_EQ(Limits.depthLimit, 3);
-  EXPECT_EQ(Limits.nodeLimit, 1000u);
-  EXPECT_EQ(stopFlag, StopNone);
+  EXPECT_EQ(worker.state, StateAnalysing);
+  EXPECT_EQ(worker.limits.depthLimit, 0);
+  EXPECT_EQ(worker.limits.nodeLimit, 0u);
+  EXPECT_EQ(Settings.limits.depthLimit, 3);
+  EXPECT_EQ(Settings.limits.nodeLimit, 1000u);
+  EXPECT_EQ(worker.stopFlag, StopNone);
 }
 
 TEST_F(DriverTest, AnalyzeInUciPrintsNoFen) {
   protocolMode = ProtocolMode::Uci;
   const Position position = FromFen("k7/8/8/8/8/8/1r6/K7 w - - 0 1");
-  const std::string text = Captured([&] { Analyze(position); });
+  const std::string text = Captured([&] { AnalyzeOn(position); });
   EXPECT_EQ(text.rfind("info multipv 1 depth 1 score cp 0 time 0 nodes ", 0), 0u) << text.substr(0, 200);
   EXPECT_NE(text.find("info multipv 1 depth 63 score cp 0 "), std::string::npos);
   EXPECT_EQ(text.find("bestmove"), std::string::npos);
 }
 
 TEST_F(DriverTest, SoftLimitEndsAfterAnIterationInsideItsWindow) {
-  elapsedMsOverride = 60;
-  SetLimits(0, 8, 0, 0, 50);  // the depth limit only as a backstop
+  worker.clock.overrideMs = 60;
+  Settings.limits = MakeLimits(0, 8, 0, 0, 50);  // the depth limit only as a backstop
   const ThinkOutput out = RunThink(InitialFEN);
   ASSERT_EQ(out.iterations.size(), 1u) << out.text;
   EXPECT_EQ(out.iterations[0].centiseconds, 6);
 }
 
 TEST_F(DriverTest, HardLimitEndsOnceABestLineExists) {
-  elapsedMsOverride = 60;
-  SetLimits(0, 8, 0, 50, 0);
+  worker.clock.overrideMs = 60;
+  Settings.limits = MakeLimits(0, 8, 0, 50, 0);
   const ThinkOutput out = RunThink(InitialFEN);
   ASSERT_EQ(out.iterations.size(), 1u) << "the first iteration always completes";
   EXPECT_FALSE(out.move.empty());
 }
 
 TEST_F(DriverTest, NodeLimit) {
-  SetLimits(0, 0, 5000, 0, 0);
+  Settings.limits = MakeLimits(0, 0, 5000, 0, 0);
   const ThinkOutput out = RunThink("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
-  EXPECT_GE(nodes, 5000u);
-  EXPECT_LT(nodes, 5000u + 1000u) << "the search unwinds right after the limit";
+  EXPECT_GE(worker.nodes, 5000u);
+  EXPECT_LT(worker.nodes, 5000u + 1000u) << "the search unwinds right after the limit";
   for (const Iteration& it : out.iterations) EXPECT_LE(it.nodes, 5000u);
 }
 
 TEST_F(DriverTest, ThinkClearsKillersAndHistoryAndCountsFromZero) {
-  history[WhiteKnight][Sq("f3")] = 12345;
-  killers[3] = 77;
-  nodes = 999999;
-  SetLimits(0, 1, 0, 0, 0);
+  worker.history[WhiteKnight][Sq("f3")] = 12345;
+  worker.killers[3] = 77;
+  worker.nodes = 999999;
+  Settings.limits = MakeLimits(0, 1, 0, 0, 0);
   const ThinkOutput out = RunThink(InitialFEN);
   ASSERT_EQ(out.iterations.size(), 1u);
   EXPECT_LT(out.iterations[0].nodes, 999999u);
-  EXPECT_NE(history[WhiteKnight][Sq("f3")], 12345);
-  EXPECT_EQ(killers[3], NoMove);
+  EXPECT_NE(worker.history[WhiteKnight][Sq("f3")], 12345);
+  EXPECT_EQ(worker.killers[3], NoMove);
 }
 
 // --- RootSearch records ------------------------------------------------------------------
@@ -674,44 +724,44 @@ TEST_F(DriverTest, ThinkClearsKillersAndHistoryAndCountsFromZero) {
 TEST_F(DriverTest, OnlyThe127FirstRootMovesGetARecord) {
   // 218 legal moves.
   const Position pos = FromFen("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1");
-  EngineState = StateThinking;
-  RootSearch(pos, -50000, 50000, 1);
+  worker.state = StateThinking;
+  RootSearch(worker, pos, -50000, 50000, 1);
   int filled = 0;
-  for (const RootLine& r : rootLines)
+  for (const RootLine& r : worker.rootLines)
     if (!r.line.empty()) ++filled;
   EXPECT_EQ(filled, 127);
-  EXPECT_TRUE(rootLines[127].line.empty());
-  EXPECT_EQ(rootLines[127].score, -50000);
-  EXPECT_GT(rootLines[126].score, -50000);
+  EXPECT_TRUE(worker.rootLines[127].line.empty());
+  EXPECT_EQ(worker.rootLines[127].score, -50000);
+  EXPECT_GT(worker.rootLines[126].score, -50000);
 }
 
 TEST_F(DriverTest, RootFailLowKeepsTheFirstMoveInTheLine) {
-  // Every move fails low: the result is alpha, and pv[0] holds the first
+  // Every move fails low: the result is alpha, and the worker's pv[0] holds the first
   // legal move whatever its score.
   const Position pos = FromFen(InitialFEN);
-  EngineState = StateThinking;
-  EXPECT_EQ(RootSearch(pos, 30000, 30001, 2), 30000);
-  ASSERT_GE(pv[0].length, 1);
-  ASSERT_FALSE(rootLines[0].line.empty());
-  EXPECT_EQ(pv[0].moves[0], rootLines[0].line[0]);
-  EXPECT_LE(rootLines[0].score, 30000);
+  worker.state = StateThinking;
+  EXPECT_EQ(RootSearch(worker, pos, 30000, 30001, 2), 30000);
+  ASSERT_GE(worker.pv[0].length, 1);
+  ASSERT_FALSE(worker.rootLines[0].line.empty());
+  EXPECT_EQ(worker.pv[0].moves[0], worker.rootLines[0].line[0]);
+  EXPECT_LE(worker.rootLines[0].score, 30000);
 }
 
 TEST_F(DriverTest, RootRecordsAreResetEveryIteration) {
   const Position pos = FromFen(InitialFEN);
-  EngineState = StateThinking;
-  RootSearch(pos, -50000, 50000, 2);
-  for (int i = 0; i < 20; ++i) EXPECT_FALSE(rootLines[i].line.empty()) << i;
+  worker.state = StateThinking;
+  RootSearch(worker, pos, -50000, 50000, 2);
+  for (int i = 0; i < 20; ++i) EXPECT_FALSE(worker.rootLines[i].line.empty()) << i;
   const Position mate = FromFen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
-  EXPECT_EQ(RootSearch(mate, -50000, 50000, 1), 32766);
+  EXPECT_EQ(RootSearch(worker, mate, -50000, 50000, 1), 32766);
   // Seventeen legal moves; the other records were emptied.
-  for (int i = 0; i < 17; ++i) EXPECT_FALSE(rootLines[i].line.empty()) << i;
+  for (int i = 0; i < 17; ++i) EXPECT_FALSE(worker.rootLines[i].line.empty()) << i;
   for (int i = 17; i < 128; ++i) {
-    EXPECT_TRUE(rootLines[i].line.empty()) << i;
-    EXPECT_EQ(rootLines[i].score, -50000) << i;
+    EXPECT_TRUE(worker.rootLines[i].line.empty()) << i;
+    EXPECT_EQ(worker.rootLines[i].score, -50000) << i;
   }
-  ASSERT_EQ(pv[0].length, 1);
-  EXPECT_EQ(MoveToText(pv[0].moves[0]), "a1a8");
+  ASSERT_EQ(worker.pv[0].length, 1);
+  EXPECT_EQ(MoveToText(worker.pv[0].moves[0]), "a1a8");
 }
 
 }  // namespace

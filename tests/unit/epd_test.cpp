@@ -7,11 +7,14 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "board_fixtures.h"
 #include "frontend/commands.h"
 #include "frontend/poll.h"
+#include "frontend/report.h"
 #include "io/input.h"
 #include "io/output.h"
 #include "search/driver.h"
@@ -20,24 +23,38 @@
 #include "search/state.h"
 #include "search/strength.h"
 #include "search/tt.h"
+#include "search/worker.h"
 
 namespace {
 
 using namespace fixtures;
 
-// Searches here must not read the test runner's standard input.
+// A worker of the test's own, reporting as text: it has no input poll, so its
+// searches never read the test runner's standard input. The dialect and the
+// polling switch are given back after each test.
 class EpdTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    savedMode = protocolMode;
+    savedPolling = inputPolling;
     testing::internal::CaptureStdout();
     SetHashSize(1);
     testing::internal::GetCapturedStdout();
     inputPolling = false;
-    strengthLimited = false;
-    multiPV = 1;
     protocolMode = ProtocolMode::Console;
+    worker->reporter = &reporter;
   }
-  void TearDown() override { inputPolling = true; }
+  void TearDown() override {
+    inputPolling = savedPolling;
+    protocolMode = savedMode;
+  }
+
+  const std::unique_ptr<SearchWorker> worker = std::make_unique<SearchWorker>();
+  ProtocolReporter reporter;
+
+ private:
+  ProtocolMode savedMode = ProtocolMode::Console;
+  bool savedPolling = true;
 };
 
 // The king's only legal move is Kxb2 (a1b2).
@@ -99,7 +116,7 @@ TEST(EpdMillis, ReadsSecondsAndClampsAbsurdValues) {
       {0.0, 1},        // the smallest limit, not none
       {0.0004, 1},
       {-1.0, 1},
-      {std::nan(""), 1000},
+      {std::nan(""), 1},  // no number is no time either
       {1e300, INT32_MAX},
       {std::numeric_limits<double>::infinity(), INT32_MAX},
       {-std::numeric_limits<double>::infinity(), 1},
@@ -108,17 +125,24 @@ TEST(EpdMillis, ReadsSecondsAndClampsAbsurdValues) {
 }
 
 TEST(EpdScore, MeanOfSquaredTimes) {
+  ProtocolReporter reporter;
   EpdTotals totals;
-  testing::internal::CaptureStdout();
   totals.total = totals.solved = 1;
-  ReportEpdScore(totals, 0.5);
+  totals.sumSquares = 0.25;
+  testing::internal::CaptureStdout();
+  reporter.OnEpdScore(totals);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nScore: 1 / 1\n<Sq. time> = 0.250000\n\n");
 
+  totals.total = 3;
+  totals.solved = 2;
+  totals.sumSquares = 2.5;
   testing::internal::CaptureStdout();
-  totals.total = totals.solved = 2;
-  ReportEpdScore(totals, 1.5);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nScore: 2 / 2\n<Sq. time> = 1.250000\n\n");
-  EXPECT_DOUBLE_EQ(totals.sumSquares, 2.5);
+  reporter.OnEpdScore(totals);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nScore: 2 / 3\n<Sq. time> = 0.833333\n\n");
+
+  testing::internal::CaptureStdout();
+  reporter.OnEpdScore(EpdTotals());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nScore: 0 / 0\n<Sq. time> = 0.000000\n\n");
 }
 
 struct PositionCase {
@@ -143,12 +167,12 @@ const PositionCase PositionCases[] = {
 
 TEST_F(EpdTest, PositionSolvedCountsAndTime) {
   for (const PositionCase& c : PositionCases) {
-    SetLimits(0, 0, 0, c.hardMs, c.hardMs);
+    worker->limits = MakeLimits(0, 0, 0, c.hardMs, c.hardMs);
     const Position pos = FromFen(c.line);
     int32_t total = 4, solved = 2;
     double time = -7;
     testing::internal::CaptureStdout();
-    EpdPosition(pos, c.line, c.requiredHits, total, solved, time);
+    EpdPosition(*worker, pos, c.line, c.requiredHits, total, solved, time);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(total, 5) << c.line;
     EXPECT_EQ(solved, 2 + c.solved) << c.line;
@@ -156,9 +180,9 @@ TEST_F(EpdTest, PositionSolvedCountsAndTime) {
       EXPECT_EQ(time, c.time) << c.line;
     }
     if (c.depth) {
-      EXPECT_EQ(iterationDepth, c.depth) << c.line;
+      EXPECT_EQ(worker->iterationDepth, c.depth) << c.line;
     }
-    EXPECT_EQ(EngineState, StateEpd);
+    EXPECT_EQ(worker->state, StateEpd);
     EXPECT_NE(out.find(c.solved ? " yes " : "  no "), std::string::npos) << out;
   }
 }
@@ -185,13 +209,13 @@ TEST_F(EpdTest, RunEndsAtAShortLineAndGivesTheGameBack) {
       "4k3/8/8/3q4/8/8/8/3RK3 w - - bm Rxd5;\n");
   ASSERT_NE(f, nullptr);
   testing::internal::CaptureStdout();
-  const EpdTotals totals = RunEpd(game, f, 3, 5.0);
+  const EpdTotals totals = RunEpd(*worker, game, f, 3, 5.0);
   const std::string out = testing::internal::GetCapturedStdout();
   std::fclose(f);
 
   EXPECT_EQ(totals.total, 2);
   EXPECT_EQ(totals.solved, 2);
-  EXPECT_EQ(Limits.hardMs, 5000);
+  EXPECT_EQ(worker->limits.hardMs, 5000);
   EXPECT_NE(out.find("abc\n\n"), std::string::npos);  // the rejected line is still echoed
   EXPECT_EQ(out.find("Rxd5"), std::string::npos);
   EXPECT_EQ(Difference(game, before), "");  // the history included
@@ -206,11 +230,39 @@ TEST_F(EpdTest, OverlongLinesAndBinaryBytesEndCleanly) {
   FILE* f = EpdFile(text.c_str());
   ASSERT_NE(f, nullptr);
   testing::internal::CaptureStdout();
-  const EpdTotals totals = RunEpd(game, f, 3, 0.05);
+  const EpdTotals totals = RunEpd(*worker, game, f, 3, 0.05);
   testing::internal::GetCapturedStdout();
   std::fclose(f);
   EXPECT_EQ(totals.total, 2);  // the long line, then the bytes line
   EXPECT_EQ(Difference(game, FromFen(InitialFEN)), "");
+}
+
+// Keeps the running totals the run hands over after each position.
+struct ScoreRecorder : SearchReporter {
+  void OnEpdScore(const EpdTotals& totals) override { scores.push_back(totals); }
+  std::vector<EpdTotals> scores;
+};
+
+// An unsolved position counts its whole time, hardMs / 1000, and a solved one
+// the time it took: the run adds up their squares position by position.
+TEST_F(EpdTest, RunAddsUpTheSquaredTimes) {
+  ScoreRecorder recorder;
+  worker->reporter = &recorder;
+  Position game = FromFen(InitialFEN);
+  FILE* f = EpdFile(
+      "k7/8/8/8/8/8/8/K7 w - - bm Qh5;\n"
+      "k7/8/8/8/8/8/8/K7 b - - bm Qh4;\n");
+  ASSERT_NE(f, nullptr);
+  const EpdTotals totals = RunEpd(*worker, game, f, 3, 0.5);
+  std::fclose(f);
+  ASSERT_EQ(recorder.scores.size(), 2u);
+  EXPECT_EQ(recorder.scores[0].total, 1);
+  EXPECT_EQ(recorder.scores[0].solved, 0);
+  EXPECT_DOUBLE_EQ(recorder.scores[0].sumSquares, 0.25);
+  EXPECT_EQ(recorder.scores[1].total, 2);
+  EXPECT_DOUBLE_EQ(recorder.scores[1].sumSquares, 0.5);
+  EXPECT_EQ(totals.total, 2);
+  EXPECT_DOUBLE_EQ(totals.sumSquares, 0.5);
 }
 
 }  // namespace

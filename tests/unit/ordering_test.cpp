@@ -2,11 +2,13 @@
 // killer and history tables.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "board_fixtures.h"
 #include "search/ordering.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -43,14 +45,14 @@ class ScoreMovesValue : public ::testing::TestWithParam<ScoreCase> {};
 TEST_P(ScoreMovesValue, Value) {
   const ScoreCase& c = GetParam();
   const Position pos = FromFen(ScoreFen);
-  ClearKillersAndHistory();
+  HistoryTable history = {};
   history[WhiteKing][Sq("f2")] = 77;
   history[WhiteKnight][Sq("f3")] = 5;  // not seen while g1f3 is the hash move
   const Move hashMove = *c.hashMove ? FindMove(pos, c.hashMove) : NoMove;
   const Move killer = *c.killer ? FindMove(pos, c.killer) : NoMove;
   MoveList list;
   GenerateMoves(pos, list);
-  ScoreMoves(pos, list, hashMove, killer);
+  ScoreMoves(pos, list, hashMove, killer, history);
   const Move m = FindMove(pos, c.move);
   ASSERT_NE(m, NoMove);
   int found = 0;
@@ -60,7 +62,6 @@ TEST_P(ScoreMovesValue, Value) {
     EXPECT_EQ(list.entries[i].value, c.value) << c.name;
   }
   EXPECT_EQ(found, 1);
-  ClearKillersAndHistory();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScoreMovesValue, ::testing::ValuesIn(ScoreCases));
@@ -144,15 +145,14 @@ TEST_P(UpdateHistoryCase, Counters) {
   const Position pos = FromFen(c.fen);
   const Move m = FindMove(pos, c.move);
   ASSERT_NE(m, NoMove);
-  ClearKillersAndHistory();
+  HistoryTable history = {};
   int32_t& own = history[MovingPiece(m)][ToSquare(m)];
   int32_t& other = history[BlackQueen][Sq("a1")];
   own = c.before;
   other = 1001;
-  UpdateHistory(m, c.depth);
+  UpdateHistory(history, m, c.depth);
   EXPECT_EQ(own, c.after) << c.name;
   EXPECT_EQ(other, c.otherAfter) << c.name;
-  ClearKillersAndHistory();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UpdateHistoryCase, ::testing::ValuesIn(HistoryCases));
@@ -160,21 +160,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateHistoryCase, ::testing::ValuesIn(HistoryCa
 TEST(History, TheCounterBelongsToPieceAndDestination) {
   // Two knights reaching f3 share one counter.
   const Position pos = FromFen("4k3/8/8/8/8/8/3N4/4K1N1 w - - 0 1");
-  ClearKillersAndHistory();
-  UpdateHistory(FindMove(pos, "g1f3"), 2);
-  UpdateHistory(FindMove(pos, "d2f3"), 3);
+  HistoryTable history = {};
+  UpdateHistory(history, FindMove(pos, "g1f3"), 2);
+  UpdateHistory(history, FindMove(pos, "d2f3"), 3);
   EXPECT_EQ(history[WhiteKnight][Sq("f3")], 13);
-  ClearKillersAndHistory();
 }
 
 TEST(History, ClearEmptiesKillersAndHistory) {
-  killers[0] = 123;
-  killers[MaxPly - 1] = 456;
-  history[0][0] = 1;
-  history[13][63] = 2;
-  ClearKillersAndHistory();
-  for (Move k : killers) EXPECT_EQ(k, NoMove);
-  for (const auto& row : history)
+  const auto worker = std::make_unique<SearchWorker>();
+  worker->killers[0] = 123;
+  worker->killers[MaxPly - 1] = 456;
+  worker->history[0][0] = 1;
+  worker->history[13][63] = 2;
+  worker->ClearKillersAndHistory();
+  for (Move k : worker->killers) EXPECT_EQ(k, NoMove);
+  for (const auto& row : worker->history)
     for (int32_t v : row) EXPECT_EQ(v, 0);
 }
 

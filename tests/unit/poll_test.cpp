@@ -79,14 +79,14 @@ std::string Repeated(const std::string& line, int times) {
 // may read one line, never two.
 TEST_F(PollTest, EachCountReadsAtMostOneLine) {
   PipedInput input(Repeated("isready\n", 1500));
-  SetLimits(0, 8, 0, 0, 0);
+  Settings.limits = MakeLimits(0, 8, 0, 0, 0);
   Position game = FromFen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
-  const std::string out = Captured([&] { Think(game); });
+  const std::string out = Captured([&] { ThinkOn(game); });
   long answered = 0;
   for (size_t at = 0; (at = out.find("readyok\n", at)) != std::string::npos; ++at) ++answered;
-  ASSERT_GT(nodes, 8u * 8192u);
+  ASSERT_GT(worker.nodes, 8u * 8192u);
   EXPECT_GT(answered, 0);
-  EXPECT_LE(uint64_t(answered), nodes / 8192);
+  EXPECT_LE(uint64_t(answered), worker.nodes / 8192);
 }
 
 // Once a stop is pending the search is ending: later lines are left for the
@@ -104,10 +104,10 @@ TEST_F(PollTest, LinesAfterAStopSurviveTheSearch) {
     PipedInput input(std::string(c.stop) + "ping 1\nisready\n");
     Position game = FromFen(InitialFEN);
     if (c.state == StateThinking) {
-      SetLimits(0, 30, 0, 0, 0);
-      Captured([&] { Think(game); });
+      Settings.limits = MakeLimits(0, 30, 0, 0, 0);
+      Captured([&] { ThinkOn(game); });
     } else {
-      Captured([&] { Analyze(game); });
+      Captured([&] { AnalyzeOn(game); });
     }
     EXPECT_EQ(input.Rest(), "ping 1\nisready\n") << c.name;
     // new is kept to start the new game once the search has been abandoned.
@@ -123,9 +123,9 @@ TEST_F(PollTest, LinesAfterAStopSurviveTheSearch) {
 TEST_F(PollTest, LinesNotActedOnAreKeptInOrder) {
   PipedInput input("fen\nisready\nsetoption name Hash value 4\nstop\nping 2\n");
   CommandQueue = {"ping 1"};
-  SetLimits(0, 30, 0, 0, 0);
+  Settings.limits = MakeLimits(0, 30, 0, 0, 0);
   Position game = FromFen(InitialFEN);
-  const std::string out = Captured([&] { Think(game); });
+  const std::string out = Captured([&] { ThinkOn(game); });
   EXPECT_NE(out.find("readyok\n"), std::string::npos);
   EXPECT_NE(out.find("\nmove "), std::string::npos);
   EXPECT_EQ(Queue(), (std::vector<std::string>{"ping 1", "fen", "setoption name Hash value 4"}));
@@ -137,8 +137,8 @@ TEST_F(PollTest, KeptLinesAreLookedAtByTheNextSearch) {
   PipedInput input("");
   CommandQueue = {"fen", "e2e4", "ping 3"};
   ::game = FromFen(InitialFEN);  // the game position, in which the poll reads moves
-  Captured([&] { Analyze(::game); });
-  EXPECT_EQ(stopFlag, StopAbandon);
+  Captured([&] { AnalyzeOn(::game); });
+  EXPECT_EQ(worker.stopFlag, StopAbandon);
   EXPECT_EQ(Queue(), (std::vector<std::string>{"fen", "force", "e2e4", "analyze", "ping 3"}));
 }
 

@@ -1,10 +1,11 @@
-// Search progress output, byte for byte. The clock is replaced by
-// elapsedMsOverride; nodes, bestLine and the root records are set directly.
+// Search progress output as the front end's reporter writes it, byte for
+// byte. The worker's clock reading is set by its overrideMs; its nodes, best
+// line and root records are set directly.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "search/report.h"
+#include "frontend/report.h"
 #include "search_fixtures.h"
 
 namespace {
@@ -14,12 +15,12 @@ using namespace fixtures;
 class ReportTest : public SearchTest {
  protected:
   std::string Report(const Position& pos, int depth, int score, const char* suffix = "") {
-    return Captured([&] { PrintSearchInfo(pos, depth, score, suffix); });
+    return Captured([&] { reporter.OnIteration(worker, pos, depth, score, suffix); });
   }
 
-  static void SetRecord(int index, const Position& pos, std::initializer_list<const char*> moves, int score) {
-    rootLines[index].line = LineOf(pos, moves);
-    rootLines[index].score = score;
+  void SetRecord(int index, const Position& pos, std::initializer_list<const char*> moves, int score) {
+    worker.rootLines[index].line = LineOf(pos, moves);
+    worker.rootLines[index].score = score;
   }
 };
 
@@ -27,9 +28,9 @@ class ReportTest : public SearchTest {
 
 TEST_F(ReportTest, ThinkingLineHasDepthScoreTimeNodesAndNumberedMoves) {
   const Position pos = FromFen(InitialFEN);
-  bestLine = LineOf(pos, {"e2e4", "e7e5"});
-  nodes = 45678;
-  elapsedMsOverride = 120;
+  worker.bestLine = LineOf(pos, {"e2e4", "e7e5"});
+  worker.nodes = 45678;
+  worker.clock.overrideMs = 120;
   for (ProtocolMode mode : {ProtocolMode::Console, ProtocolMode::Xboard}) {
     protocolMode = mode;
     EXPECT_EQ(Report(pos, 5, 23), "  5        23       12         45678 \t1. e4 e5 \n");
@@ -76,9 +77,9 @@ TEST_P(ThinkingLine, Text) {
   const LineCase& c = GetParam();
   const Position pos = FromFen(c.fen);
   const Position before = pos;
-  bestLine = LineOf(pos, c.line);
-  nodes = c.nodes;
-  elapsedMsOverride = c.elapsedMs;
+  worker.bestLine = LineOf(pos, c.line);
+  worker.nodes = c.nodes;
+  worker.clock.overrideMs = c.elapsedMs;
   EXPECT_EQ(Report(pos, c.depth, c.score, c.suffix), c.expected) << c.name;
   EXPECT_EQ(Difference(pos, before), "");
 }
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ThinkingLine, ::testing::ValuesIn(LineCases));
 
 TEST_F(ReportTest, ThinkingLineUsesBestLineNotTheRootRecords) {
   const Position pos = FromFen(InitialFEN);
-  bestLine = LineOf(pos, {"g1f3"});
+  worker.bestLine = LineOf(pos, {"g1f3"});
   SetRecord(0, pos, {"e2e4"}, 50);
   EXPECT_EQ(Report(pos, 2, 10), "  2        10        0             0 \t1. Nf3 \n");
 }
@@ -98,9 +99,9 @@ TEST_F(ReportTest, UciIterationPrintsTheLineAndThenTheTotals) {
   protocolMode = ProtocolMode::Uci;
   const Position pos = FromFen(InitialFEN);
   SetRecord(0, pos, {"e2e4", "e7e5"}, 23);
-  bestLine = rootLines[0].line;
-  nodes = 45678;
-  elapsedMsOverride = 120;
+  worker.bestLine = worker.rootLines[0].line;
+  worker.nodes = 45678;
+  worker.clock.overrideMs = 120;
   EXPECT_EQ(Report(pos, 5, 23, "?"),  // no suffix in UCI
             "info multipv 1 depth 5 score cp 23 time 120 nodes 45678 nps 380000 pv e2e4 e7e5 \n"
             "info time 120 nodes 45678 nps 380000\n");
@@ -110,8 +111,8 @@ TEST_F(ReportTest, UciWithoutElapsedTimeLeavesOutNps) {
   protocolMode = ProtocolMode::Uci;
   const Position pos = FromFen(InitialFEN);
   SetRecord(0, pos, {"e2e4", "e7e5"}, 23);
-  nodes = 45678;
-  elapsedMsOverride = 0;
+  worker.nodes = 45678;
+  worker.clock.overrideMs = 0;
   EXPECT_EQ(Report(pos, 5, 23), "info multipv 1 depth 5 score cp 23 time 0 nodes 45678 pv e2e4 e7e5 \n");
 }
 
@@ -123,12 +124,12 @@ TEST_F(ReportTest, UciMultiPvOrdering) {
   SetRecord(2, pos, {"g1f3"}, -50000);  // never searched: never printed
   SetRecord(3, pos, {"c2c4"}, 25);
   SetRecord(4, pos, {"b1c3"}, 40);  // ties with d2d4, which comes first
-  // rootLines[5] is empty: the scan stops there.
+  // worker.rootLines[5] is empty: the scan stops there.
   SetRecord(6, pos, {"a2a3"}, 99);
-  nodes = 1000;
-  elapsedMsOverride = 50;
+  worker.nodes = 1000;
+  worker.clock.overrideMs = 50;
 
-  multiPV = 3;
+  worker.multiPV = 3;
   EXPECT_EQ(Report(pos, 7, 40),
             "info multipv 1 depth 7 score cp 40 time 50 nodes 1000 nps 20000 pv d2d4 d7d5 \n"
             "info multipv 2 depth 7 score cp 40 time 50 nodes 1000 nps 20000 pv b1c3 \n"
@@ -137,8 +138,8 @@ TEST_F(ReportTest, UciMultiPvOrdering) {
 
   // Asked for more lines than there are searched records; printed flags of
   // the previous report do not carry over.
-  multiPV = 10;
-  elapsedMsOverride = 0;
+  worker.multiPV = 10;
+  worker.clock.overrideMs = 0;
   EXPECT_EQ(Report(pos, 7, 40),
             "info multipv 1 depth 7 score cp 40 time 0 nodes 1000 pv d2d4 d7d5 \n"
             "info multipv 2 depth 7 score cp 40 time 0 nodes 1000 pv b1c3 \n"
@@ -150,9 +151,9 @@ TEST_F(ReportTest, UciNeverPrintsAnUnsearchedRecord) {
   protocolMode = ProtocolMode::Uci;
   const Position pos = FromFen(InitialFEN);
   SetRecord(0, pos, {"e2e4"}, -50000);
-  elapsedMsOverride = 10;
-  nodes = 10;
-  multiPV = 1;
+  worker.clock.overrideMs = 10;
+  worker.nodes = 10;
+  worker.multiPV = 1;
   EXPECT_EQ(Report(pos, 1, 0), "info time 10 nodes 10 nps 1000\n");
   SetRecord(1, pos, {"d2d4"}, -1000);
   EXPECT_EQ(Report(pos, 1, 0),
@@ -185,8 +186,8 @@ TEST_F(ReportTest, UciMateLine) {
   protocolMode = ProtocolMode::Uci;
   const Position pos = FromFen("7k/8/8/8/8/8/8/RR4K1 w - - 0 1");
   SetRecord(0, pos, {"a1a7", "h8g8", "b1b8"}, 32764);
-  nodes = 2500;
-  elapsedMsOverride = 3;
+  worker.nodes = 2500;
+  worker.clock.overrideMs = 3;
   EXPECT_EQ(Report(pos, 9, 32764),
             "info multipv 1 depth 9 score mate 2 time 3 nodes 2500 nps 833000 pv a1a7 h8g8 b1b8 \n"
             "info time 3 nodes 2500 nps 833000\n");
@@ -196,8 +197,8 @@ TEST_F(ReportTest, UciNodeCountBeyond32Bits) {
   protocolMode = ProtocolMode::Uci;
   const Position pos = FromFen(InitialFEN);
   SetRecord(0, pos, {"e2e4"}, 1);
-  nodes = 5000000000ull;
-  elapsedMsOverride = 1000;
+  worker.nodes = 5000000000ull;
+  worker.clock.overrideMs = 1000;
   EXPECT_EQ(Report(pos, 20, 1),
             "info multipv 1 depth 20 score cp 1 time 1000 nodes 5000000000 nps 5000000000 pv e2e4 \n"
             "info time 1000 nodes 5000000000 nps 5000000000\n");

@@ -40,10 +40,10 @@ TEST_P(SearchBounds, FullWindowIterationEndsInsideItWithAMove) {
   const Position pos = FromFen(GetParam().fen);
   for (int depth = 1; depth <= 3; ++depth) {
     SCOPED_TRACE(depth);
-    const int v = RootSearch(pos, -Infinity, Infinity, depth);
+    const int v = RootSearch(worker, pos, -Infinity, Infinity, depth);
     EXPECT_GT(v, -Infinity);
     EXPECT_LT(v, Infinity);
-    EXPECT_GT(pv[0].length, 0);
+    EXPECT_GT(worker.pv[0].length, 0);
   }
 }
 

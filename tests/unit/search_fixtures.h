@@ -1,11 +1,12 @@
 #pragma once
-// Shared set-up for the search tests: every global the search reads is put
-// into a known state before each test and back to the start-up values after,
-// and standard output can be captured around a call.
+// Shared set-up for the search tests: the engine's worker and the front end's
+// settings are put into a known state before each test and given back as they
+// were after it, and standard output can be captured around a call.
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "frontend/commands.h"
 #include "frontend/poll.h"
 #include "frontend/queue.h"
+#include "frontend/report.h"
 #include "io/input.h"
 #include "io/output.h"
 #include "search/driver.h"
@@ -23,9 +25,14 @@
 #include "search/state.h"
 #include "search/strength.h"
 #include "search/tt.h"
+#include "search/worker.h"
 
 namespace fixtures {
 
+// Each test gets the engine's worker fresh and the settings at their
+// defaults, and gives back after it the worker, the settings, the game
+// position and the switches below as they were: a failed assertion cannot
+// leave its changes to the next test.
 class SearchTest : public ::testing::Test {
  protected:
   // Both hash tables, allocated afresh, without printing their sizes.
@@ -37,50 +44,87 @@ class SearchTest : public ::testing::Test {
   }
 
   void SetUp() override {
+    savedWorker = std::make_unique<SearchWorker>(Searcher());
+    savedSettings = Settings;
+    savedGame = game;
+    savedForce = forceMode;
+    savedMode = protocolMode;
+    savedPolling = inputPolling;
+    savedPipe = pipeFlag;
+    savedBook.swap(Book.counts);  // no book move unless a test adds one
+    Fresh();
+  }
+
+  // The state every test starts from; a test that runs several cases may
+  // return to it between them.
+  void Fresh() {
     protocolMode = ProtocolMode::Console;
     QuietHashSize(1);
     ClearHash();
-    ClearKillersAndHistory();
-    hashAge = 0;
+    TT.age = 0;
     forceMode = false;
-    EngineState = StateIdle;
-    stopFlag = StopNone;
-    nodes = 0;
-    bestLine.clear();
-    for (RootLine& r : rootLines) r = RootLine();
-    SetLimits(0, 0, 0, 0, 0);
-    incrementMs = 0;
-    multiPV = 1;
-    strengthLimited = false;
+    // Large: built on the heap. The input poll is the one the program installs.
+    const auto fresh = std::make_unique<SearchWorker>();
+    fresh->poll = savedWorker->poll;
+    fresh->reporter = &reporter;
+    fresh->limits = NoLimits();
+    fresh->clock.overrideMs = 0;
+    fresh->pos.Clear();
+    worker = *fresh;
+    Settings = SearchSettings();
+    Settings.limits = NoLimits();
     inputPolling = false;  // the test's standard input is no interface
     pipeFlag = true;       // no terminal highlighting in captured text
-    elapsedMsOverride = 0;
-    searchPos.Clear();
-    savedBook.swap(Book.counts);  // no book move unless a test adds one
+    Book.counts.clear();
   }
 
   void TearDown() override {
-    elapsedMsOverride = -1;
-    protocolMode = ProtocolMode::Console;
-    EngineState = StateIdle;
-    stopFlag = StopNone;
-    multiPV = 1;
-    SetLimits(0, 0, 2000, 0, 2000);  // the start-up limits
-    incrementMs = 0;
-    inputPolling = true;
-    pipeFlag = false;
     savedBook.swap(Book.counts);
     savedBook.clear();
+    worker = *savedWorker;
+    Settings = savedSettings;
+    game = savedGame;
+    forceMode = savedForce;
+    protocolMode = savedMode;
+    inputPolling = savedPolling;
+    pipeFlag = savedPipe;
   }
 
-  // Puts a position on the search board, as RootSearch would, with an empty table.
-  std::map<uint64_t, int32_t> savedBook;
+  // The worker made ready as the commands make it before a search: the line
+  // count and strength of Settings, reporting as text.
+  SearchWorker& Prepared() {
+    worker.reporter = &reporter;
+    worker.multiPV = Settings.multiPV;
+    worker.strength = Settings.strength;
+    return worker;
+  }
 
-  static void Load(const char* fen) {
-    searchPos = FromFen(fen);
+  // A search for a move of game as the commands start it: under the limits of
+  // Settings, with the answer a UCI interface waits for after a game's end.
+  void ThinkOn(Position& position, SearchRequest request = SearchRequest()) {
+    request.limits = Settings.limits;
+    request.answerGameOver = protocolMode == ProtocolMode::Uci;
+    Think(Prepared(), position, request);
+  }
+  void AnalyzeOn(const Position& position) { Analyze(Prepared(), position); }
+
+  // Puts a position on the worker's board, as RootSearch would, with an empty table.
+  void Load(const char* fen) {
+    worker.pos = FromFen(fen);
     ClearHash();
-    ClearKillersAndHistory();
+    worker.ClearKillersAndHistory();
   }
+
+  SearchWorker& worker = Searcher();
+  ProtocolReporter reporter;
+
+ private:
+  std::unique_ptr<SearchWorker> savedWorker;
+  SearchSettings savedSettings;
+  Position savedGame;
+  bool savedForce = false, savedPolling = true, savedPipe = false;
+  ProtocolMode savedMode = ProtocolMode::Console;
+  std::map<uint64_t, int32_t> savedBook;
 };
 
 // Everything written to standard output while f runs.

@@ -24,40 +24,40 @@ using AlphaBetaTest = SearchTest;
 
 TEST_F(AlphaBetaTest, WinningPositionScoresHigh) {
   Load(Shuffle);
-  EXPECT_GT(AlphaBeta(-Inf, Inf, 3, 4, false), 500);
+  EXPECT_GT(worker.AlphaBeta(-Inf, Inf, 3, 4, false), 500);
 }
 
 TEST_F(AlphaBetaTest, OneEarlierOccurrenceIsARepetition) {
   Load(Shuffle);
-  Play(searchPos, {"b1c1", "b6c4", "c1b1", "c4b6"});  // back to the start, White to move
-  const Position before = searchPos;
-  EXPECT_EQ(AlphaBeta(-Inf, Inf, 3, 4, false), 0);
-  EXPECT_EQ(AlphaBeta(-Inf, Inf, 1, 4, false), 0);
-  EXPECT_EQ(AlphaBeta(99, 100, 3, 4, false), 0);  // even outside the window
-  EXPECT_EQ(Difference(searchPos, before), "") << "the search leaves the position as it found it";
+  Play(worker.pos, {"b1c1", "b6c4", "c1b1", "c4b6"});  // back to the start, White to move
+  const Position before = worker.pos;
+  EXPECT_EQ(worker.AlphaBeta(-Inf, Inf, 3, 4, false), 0);
+  EXPECT_EQ(worker.AlphaBeta(-Inf, Inf, 1, 4, false), 0);
+  EXPECT_EQ(worker.AlphaBeta(99, 100, 3, 4, false), 0);  // even outside the window
+  EXPECT_EQ(Difference(worker.pos, before), "") << "the search leaves the position as it found it";
 }
 
 TEST_F(AlphaBetaTest, RepetitionWithBlackToMove) {
   Load(Shuffle);
-  Play(searchPos, {"b1c1", "b6c4", "c1b1", "c4b6", "b1c1"});
-  EXPECT_EQ(AlphaBeta(-Inf, Inf, 2, 5, false), 0);
+  Play(worker.pos, {"b1c1", "b6c4", "c1b1", "c4b6", "b1c1"});
+  EXPECT_EQ(worker.AlphaBeta(-Inf, Inf, 2, 5, false), 0);
 }
 
 TEST_F(AlphaBetaTest, NoRepetitionRightAfterANullMove) {
   // The same repeated position, but reached (as far as the node knows) by a
   // null move: the test is skipped altogether.
   Load(Shuffle);
-  Play(searchPos, {"b1c1", "b6c4", "c1b1", "c4b6"});
-  EXPECT_GT(AlphaBeta(-Inf, Inf, 3, 4, true), 500);
+  Play(worker.pos, {"b1c1", "b6c4", "c1b1", "c4b6"});
+  EXPECT_GT(worker.AlphaBeta(-Inf, Inf, 3, 4, true), 500);
 }
 
 TEST_F(AlphaBetaTest, NoRepetitionBehindANullMove) {
   // After a null move Black repeats the position that followed it; the walk
   // counts that occurrence, then stops at the null move's record: no draw.
   Load(Shuffle);
-  searchPos.MakeNullMove();
-  Play(searchPos, {"b6c4", "b1c1", "c4b6", "c1b1"});  // Black to move, as right after the null move
-  EXPECT_LT(AlphaBeta(-Inf, Inf, 2, 5, false), -500);
+  worker.pos.MakeNullMove();
+  Play(worker.pos, {"b6c4", "b1c1", "c4b6", "c1b1"});  // Black to move, as right after the null move
+  EXPECT_LT(worker.AlphaBeta(-Inf, Inf, 2, 5, false), -500);
 }
 
 TEST_F(AlphaBetaTest, TheWalkStopsAtAnIrreversibleMove) {
@@ -66,22 +66,22 @@ TEST_F(AlphaBetaTest, TheWalkStopsAtAnIrreversibleMove) {
   // looks at the record's move: the capture's own record still counts, an
   // older one does not.
   Load("k7/8/1n6/8/4p3/8/8/KQ6 w - - 0 1");
-  Play(searchPos, {"a1a2", "b6d5", "b1e4"});  // the queen takes the pawn; Black to move
-  const uint64_t current = searchPos.hash;
-  searchPos.undo[0].hash = current;  // older than the capture: not looked at
-  EXPECT_LT(AlphaBeta(-Inf, Inf, 2, 3, false), -500);
+  Play(worker.pos, {"a1a2", "b6d5", "b1e4"});  // the queen takes the pawn; Black to move
+  const uint64_t current = worker.pos.hash;
+  worker.pos.undo[0].hash = current;  // older than the capture: not looked at
+  EXPECT_LT(worker.AlphaBeta(-Inf, Inf, 2, 3, false), -500);
   ClearHash();
-  ClearKillersAndHistory();
-  searchPos.undo[2].hash = current;  // the capture's own record
-  EXPECT_EQ(AlphaBeta(-Inf, Inf, 2, 3, false), 0);
+  worker.ClearKillersAndHistory();
+  worker.pos.undo[2].hash = current;  // the capture's own record
+  EXPECT_EQ(worker.AlphaBeta(-Inf, Inf, 2, 3, false), 0);
 }
 
 TEST_F(AlphaBetaTest, TheWalkStopsAtAPawnMove) {
   Load("k7/8/1n6/8/8/8/P7/1Q5K w - - 0 1");
-  Play(searchPos, {"h1g1", "b6c4", "a2a3"});
-  const uint64_t current = searchPos.hash;
-  searchPos.undo[0].hash = current;
-  EXPECT_LT(AlphaBeta(-Inf, Inf, 2, 3, false), -500);
+  Play(worker.pos, {"h1g1", "b6c4", "a2a3"});
+  const uint64_t current = worker.pos.hash;
+  worker.pos.undo[0].hash = current;
+  EXPECT_LT(worker.AlphaBeta(-Inf, Inf, 2, 3, false), -500);
 }
 
 // --- Fifty-move rule -------------------------------------------------------
@@ -89,17 +89,17 @@ TEST_F(AlphaBetaTest, TheWalkStopsAtAPawnMove) {
 TEST_F(AlphaBetaTest, FiftyMoveRuleScoresZeroWithALegalMove) {
   for (int depth : {1, 2, 3}) {
     Load("k7/8/1n6/8/8/8/8/KQ6 w - - 100 80");
-    EXPECT_EQ(AlphaBeta(-Inf, Inf, depth, 1, false), 0) << depth;
+    EXPECT_EQ(worker.AlphaBeta(-Inf, Inf, depth, 1, false), 0) << depth;
     // Also overriding a cut in a PV window that lies above 0.
     Load("k7/8/1n6/8/8/8/8/KQ6 w - - 100 80");
-    EXPECT_EQ(AlphaBeta(100, 200, depth, 1, false), 0) << depth;
+    EXPECT_EQ(worker.AlphaBeta(100, 200, depth, 1, false), 0) << depth;
   }
   // At 99 only the capture, which resets the counter, keeps a score.
   Load("k7/8/8/1n6/8/8/8/KQ6 w - - 99 80");
-  EXPECT_GT(AlphaBeta(-Inf, Inf, 3, 1, false), 500) << "99 is not yet a draw";
-  EXPECT_EQ(MoveToText(pv[1].moves[0]), "b1b5");
+  EXPECT_GT(worker.AlphaBeta(-Inf, Inf, 3, 1, false), 500) << "99 is not yet a draw";
+  EXPECT_EQ(MoveToText(worker.pv[1].moves[0]), "b1b5");
   Load("k7/8/8/1n6/8/8/8/KQ6 w - - 100 80");
-  EXPECT_EQ(AlphaBeta(-Inf, Inf, 3, 1, false), 0);
+  EXPECT_EQ(worker.AlphaBeta(-Inf, Inf, 3, 1, false), 0);
 }
 
 struct MateCase {
@@ -117,13 +117,13 @@ TEST_F(AlphaBetaTest, MateScoresEvenAtFifty) {
   };
   for (const MateCase& c : cases) {
     Load(c.fen);
-    EXPECT_EQ(AlphaBeta(c.alpha, c.beta, c.depth, c.ply, false), c.ply - MateScore) << c.fen << " ply " << c.ply;
+    EXPECT_EQ(worker.AlphaBeta(c.alpha, c.beta, c.depth, c.ply, false), c.ply - MateScore) << c.fen << " ply " << c.ply;
   }
 }
 
 TEST_F(AlphaBetaTest, StalemateScoresZero) {
   Load("k7/8/1Q6/8/8/8/8/7K b - - 0 1");
-  EXPECT_EQ(AlphaBeta(-Inf, Inf, 2, 1, false), 0);
+  EXPECT_EQ(worker.AlphaBeta(-Inf, Inf, 2, 1, false), 0);
 }
 
 // --- Insufficient material -------------------------------------------------
@@ -155,9 +155,9 @@ TEST_F(AlphaBetaTest, KingAndBishopAgainstKingIsZeroAtAnyNode) {
     for (const auto& w : windows) {
       for (int depth : {0, 1, 3, 6}) {
         Load(fen);
-        nodes = 0;
-        EXPECT_EQ(AlphaBeta(w[0], w[1], depth, 1, false), 0) << fen << " (" << w[0] << ", " << w[1] << ") " << depth;
-        EXPECT_EQ(nodes, 1u) << "the node ends right after counting itself";
+        worker.nodes = 0;
+        EXPECT_EQ(worker.AlphaBeta(w[0], w[1], depth, 1, false), 0) << fen << " (" << w[0] << ", " << w[1] << ") " << depth;
+        EXPECT_EQ(worker.nodes, 1u) << "the node ends right after counting itself";
       }
     }
   }
@@ -165,83 +165,90 @@ TEST_F(AlphaBetaTest, KingAndBishopAgainstKingIsZeroAtAnyNode) {
 
 TEST_F(AlphaBetaTest, TwoKnightsAgainstKingIsNotThatRule) {
   Load("8/8/8/4k3/8/8/8/KNN5 w - - 0 1");
-  EXPECT_NE(AlphaBeta(-Inf, Inf, 2, 1, false), 0);
-  EXPECT_GT(nodes, 1u);
+  EXPECT_NE(worker.AlphaBeta(-Inf, Inf, 2, 1, false), 0);
+  EXPECT_GT(worker.nodes, 1u);
 }
 
 // --- Null move ---------------------------------------------------------------
 
 // A window 100 below the static score: neither razoring nor the static null
 // move applies at depth 2, and a null move, if tried, succeeds at once (Black
-// has no capture and no check), which costs exactly one more node.
-int NullWindowSearch(const char* fen, int width, uint64_t& used) {
-  searchPos = FromFen(fen);
-  const int e = Evaluate(searchPos, -Inf, Inf);
+// has no capture and no check). Each search starts from an empty table.
+int NullWindowSearch(SearchWorker& worker, const char* fen, int width, uint64_t& used, bool afterNull = false,
+                     int depth = 2) {
+  worker.pos = FromFen(fen);
+  ClearHash();
+  worker.ClearKillersAndHistory();
+  const int e = Evaluate(worker.pos, -Inf, Inf);
   const int beta = e - 100;
-  nodes = 0;
-  const int s = AlphaBeta(beta - width, beta, 2, 1, false);
-  used = nodes;
+  worker.nodes = 0;
+  const int s = worker.AlphaBeta(beta - width, beta, depth, 1, afterNull);
+  used = worker.nodes;
   return s - beta;  // relative to beta
 }
 
+// The rook side passes and still stands above beta, so its moves are never
+// searched: the same node with the null move refused (as right after one)
+// has to search its moves to find the same cut. At depth 4 neither razoring
+// nor the static null move applies to the node, whatever the window.
 TEST_F(AlphaBetaTest, RookMayTryNullMove) {
-  uint64_t used = 0;
-  EXPECT_EQ(NullWindowSearch("4k3/7p/8/8/8/8/8/R3K3 w - - 0 1", 1, used), 0);  // returns beta
-  EXPECT_EQ(used, 2u) << "the node and the quiescence node after the null move";
+  constexpr const char* rook = "4k3/7p/8/8/8/8/8/R3K3 w - - 0 1";
+  uint64_t withNull = 0, withoutNull = 0;
+  EXPECT_EQ(NullWindowSearch(worker, rook, 1, withNull, false, 4), 0);  // returns beta
+  EXPECT_EQ(NullWindowSearch(worker, rook, 1, withoutNull, true, 4), 0) << "the moves reach beta too";
+  EXPECT_LT(3 * withNull, withoutNull) << withNull << " nodes with the null move, " << withoutNull << " without";
 }
 
 TEST_F(AlphaBetaTest, SingleMinorNeverTriesNullMove) {
   for (const char* fen : {"4k3/7p/8/8/8/8/8/N3K3 w - - 0 1", "4k3/7p/8/8/8/8/8/B3K3 w - - 0 1",
                           "4k3/7p/8/8/8/8/6PP/B3K3 w - - 0 1"}) {
     uint64_t used = 0;
-    NullWindowSearch(fen, 1, used);
+    NullWindowSearch(worker, fen, 1, used);
     EXPECT_GT(used, 2u) << fen << ": the moves were searched";
   }
 }
 
 TEST_F(AlphaBetaTest, PvNodeNeverTriesNullMove) {
   uint64_t used = 0;
-  NullWindowSearch("4k3/7p/8/8/8/8/8/R3K3 w - - 0 1", 2, used);
+  NullWindowSearch(worker, "4k3/7p/8/8/8/8/8/R3K3 w - - 0 1", 2, used);
   EXPECT_GT(used, 2u);
 }
 
 TEST_F(AlphaBetaTest, NoNullMoveAfterANullMove) {
-  searchPos = FromFen("4k3/7p/8/8/8/8/8/R3K3 w - - 0 1");
-  const int beta = Evaluate(searchPos, -Inf, Inf) - 100;
-  nodes = 0;
-  AlphaBeta(beta - 1, beta, 2, 1, true);
-  EXPECT_GT(nodes, 2u);
+  uint64_t used = 0;
+  NullWindowSearch(worker, "4k3/7p/8/8/8/8/8/R3K3 w - - 0 1", 1, used, true);
+  EXPECT_GT(used, 2u);
 }
 
 // --- Transposition table -------------------------------------------------------
 
 TEST_F(AlphaBetaTest, TableCutoffAlsoInPvNodes) {
   Load(Shuffle);
-  TTStore(searchPos.CombinedKey(), FindMove(searchPos, "b1b2"), 5, 777, BoundExact, 2);
-  nodes = 0;
-  EXPECT_EQ(AlphaBeta(-Inf, Inf, 5, 2, false), 777);
-  EXPECT_EQ(nodes, 1u);
+  TTStore(worker.pos.CombinedKey(), FindMove(worker.pos, "b1b2"), 5, 777, BoundExact, 2);
+  worker.nodes = 0;
+  EXPECT_EQ(worker.AlphaBeta(-Inf, Inf, 5, 2, false), 777);
+  EXPECT_EQ(worker.nodes, 1u);
   // Too shallow for a cutoff: searched (and the entry is replaced).
-  EXPECT_NE(AlphaBeta(-Inf, Inf, 6, 2, false), 777);
+  EXPECT_NE(worker.AlphaBeta(-Inf, Inf, 6, 2, false), 777);
 }
 
 TEST_F(AlphaBetaTest, TableMateScoresAreRelativeToTheNode) {
   Load(Shuffle);
   // Stored at ply 3 as "mate in 5 plies from here": 32767 - 8 at the root.
-  TTStore(searchPos.CombinedKey(), NoMove, 4, MateScore - 8, BoundExact, 3);
-  EXPECT_EQ(AlphaBeta(-Inf, Inf, 4, 3, false), MateScore - 8);
-  EXPECT_EQ(AlphaBeta(-Inf, Inf, 4, 1, false), MateScore - 6);
-  TTStore(searchPos.CombinedKey(), NoMove, 4, 4 - MateScore, BoundExact, 4);
-  EXPECT_EQ(AlphaBeta(-Inf, Inf, 4, 6, false), 6 - MateScore);
+  TTStore(worker.pos.CombinedKey(), NoMove, 4, MateScore - 8, BoundExact, 3);
+  EXPECT_EQ(worker.AlphaBeta(-Inf, Inf, 4, 3, false), MateScore - 8);
+  EXPECT_EQ(worker.AlphaBeta(-Inf, Inf, 4, 1, false), MateScore - 6);
+  TTStore(worker.pos.CombinedKey(), NoMove, 4, 4 - MateScore, BoundExact, 4);
+  EXPECT_EQ(worker.AlphaBeta(-Inf, Inf, 4, 6, false), 6 - MateScore);
 }
 
 TEST_F(AlphaBetaTest, TableBoundsCutOnlyOnTheirSide) {
   Load(Shuffle);
-  const uint64_t key = searchPos.CombinedKey();
+  const uint64_t key = worker.pos.CombinedKey();
   TTStore(key, NoMove, 9, 40, BoundUpper, 1);
-  EXPECT_EQ(AlphaBeta(50, 60, 3, 1, false), 50);  // upper bound 40 <= alpha: alpha
+  EXPECT_EQ(worker.AlphaBeta(50, 60, 3, 1, false), 50);  // upper bound 40 <= alpha: alpha
   TTStore(key, NoMove, 9, 400, BoundLower, 1);
-  EXPECT_EQ(AlphaBeta(50, 60, 3, 1, false), 60);  // lower bound 400 >= beta: beta
+  EXPECT_EQ(worker.AlphaBeta(50, 60, 3, 1, false), 60);  // lower bound 400 >= beta: beta
 }
 
 // --- Quiescence ----------------------------------------------------------------
@@ -251,36 +258,36 @@ using QSearchTest = SearchTest;
 TEST_F(QSearchTest, InCheckWithoutEvasionIsMated) {
   for (int ply : {1, 5, 63}) {
     Load(BlackMated);
-    EXPECT_EQ(QSearch(-Inf, Inf, ply, 0), ply - MateScore) << ply;
-    EXPECT_EQ(QSearch(-Inf, Inf, ply, 3), ply - MateScore) << ply;
+    EXPECT_EQ(worker.QSearch(-Inf, Inf, ply, 0), ply - MateScore) << ply;
+    EXPECT_EQ(worker.QSearch(-Inf, Inf, ply, 3), ply - MateScore) << ply;
   }
 }
 
 TEST_F(QSearchTest, QuietPositionStandsPat) {
   Load("4k3/7p/8/8/8/8/8/N3K3 w - - 0 1");
-  const int e = Evaluate(searchPos, -Inf, Inf);
-  EXPECT_EQ(QSearch(-Inf, Inf, 1, 0), e);
-  EXPECT_EQ(QSearch(e + 10, e + 20, 1, 0), e + 10);  // alpha, fail hard
-  EXPECT_EQ(QSearch(e - 20, e - 10, 1, 0), e - 10);  // beta
+  const int e = Evaluate(worker.pos, -Inf, Inf);
+  EXPECT_EQ(worker.QSearch(-Inf, Inf, 1, 0), e);
+  EXPECT_EQ(worker.QSearch(e + 10, e + 20, 1, 0), e + 10);  // alpha, fail hard
+  EXPECT_EQ(worker.QSearch(e - 20, e - 10, 1, 0), e - 10);  // beta
 }
 
 TEST_F(QSearchTest, LosingCaptureIsSkipped) {
   // Qxd5 loses the queen for a pawn (SEE -1100): the quiescence score is the
   // static one, not the one after the capture.
   Load("4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1");
-  const int e = Evaluate(searchPos, -Inf, Inf);
-  nodes = 0;
-  EXPECT_EQ(QSearch(-Inf, Inf, 1, 2), e);
-  EXPECT_EQ(nodes, 1u) << "the capture is not even tried";
+  const int e = Evaluate(worker.pos, -Inf, Inf);
+  worker.nodes = 0;
+  EXPECT_EQ(worker.QSearch(-Inf, Inf, 1, 2), e);
+  EXPECT_EQ(worker.nodes, 1u) << "the capture is not even tried";
 }
 
 TEST_F(QSearchTest, UnderPromotionIsSearched) {
   // e7e8n+ forks king g7 and queen d6 and wins the queen; e7e8q does not.
   Load("8/4P1k1/3q4/8/8/8/P7/K7 w - - 0 1");
-  EXPECT_GT(QSearch(-Inf, Inf, 1, 0), 300);
-  ASSERT_GE(pv[1].length, 3);
-  EXPECT_EQ(MoveToText(pv[1].moves[0]), "e7e8n");
-  EXPECT_EQ(MoveToText(pv[1].moves[2]), "e8d6");
+  EXPECT_GT(worker.QSearch(-Inf, Inf, 1, 0), 300);
+  ASSERT_GE(worker.pv[1].length, 3);
+  EXPECT_EQ(MoveToText(worker.pv[1].moves[0]), "e7e8n");
+  EXPECT_EQ(MoveToText(worker.pv[1].moves[2]), "e8d6");
 }
 
 // --- The ply cap -----------------------------------------------------------------
@@ -288,49 +295,49 @@ TEST_F(QSearchTest, UnderPromotionIsSearched) {
 TEST_F(AlphaBetaTest, PlyCapReturnsZero) {
   for (const char* fen : {BlackMated, Shuffle, "8/8/8/4k3/8/8/8/KNN5 w - - 0 1"}) {
     Load(fen);
-    nodes = 0;
-    pv[MaxPly].length = 3;
-    EXPECT_EQ(AlphaBeta(-Inf, Inf, 5, MaxPly, false), 0) << fen;
-    EXPECT_EQ(nodes, 1u);
-    EXPECT_EQ(pv[MaxPly].length, 0);
-    EXPECT_EQ(QSearch(-Inf, Inf, MaxPly, 0), 0) << fen;
+    worker.nodes = 0;
+    worker.pv[MaxPly].length = 3;
+    EXPECT_EQ(worker.AlphaBeta(-Inf, Inf, 5, MaxPly, false), 0) << fen;
+    EXPECT_EQ(worker.nodes, 1u);
+    EXPECT_EQ(worker.pv[MaxPly].length, 0);
+    EXPECT_EQ(worker.QSearch(-Inf, Inf, MaxPly, 0), 0) << fen;
   }
   Load(BlackMated);
-  EXPECT_EQ(AlphaBeta(-Inf, Inf, 1, MaxPly - 1, false), MaxPly - 1 - MateScore);
+  EXPECT_EQ(worker.AlphaBeta(-Inf, Inf, 1, MaxPly - 1, false), MaxPly - 1 - MateScore);
 }
 
 // --- Node housekeeping -----------------------------------------------------------
 
 TEST_F(AlphaBetaTest, NodeLimitStopsOnlyOnceABestLineExists) {
   Load(Shuffle);
-  EngineState = StateThinking;
-  SetLimits(0, 0, 10, 0, 0);
-  AlphaBeta(-Inf, Inf, 3, 1, false);
-  EXPECT_EQ(stopFlag, StopNone) << "no best line yet";
+  worker.state = StateThinking;
+  worker.limits = MakeLimits(0, 0, 10, 0, 0);
+  worker.AlphaBeta(-Inf, Inf, 3, 1, false);
+  EXPECT_EQ(worker.stopFlag, StopNone) << "no best line yet";
 
-  bestLine.push_back(FindMove(searchPos, "b1b2"));
-  nodes = 0;
-  AlphaBeta(-Inf, Inf, 4, 1, false);
-  EXPECT_EQ(stopFlag, StopAndPlay);
-  EXPECT_LE(nodes, 10u + MaxPly) << "every node returns once the flag is set";
+  worker.bestLine.push_back(FindMove(worker.pos, "b1b2"));
+  worker.nodes = 0;
+  worker.AlphaBeta(-Inf, Inf, 4, 1, false);
+  EXPECT_EQ(worker.stopFlag, StopAndPlay);
+  EXPECT_LE(worker.nodes, 10u + MaxPly) << "every node returns once the flag is set";
 
   // While analysing the limits do not stop the search.
   ClearHash();
-  ClearKillersAndHistory();
-  stopFlag = StopNone;
-  EngineState = StateAnalysing;
-  nodes = 0;
-  AlphaBeta(-Inf, Inf, 3, 1, false);
-  EXPECT_EQ(stopFlag, StopNone);
-  EXPECT_GT(nodes, 10u);
+  worker.ClearKillersAndHistory();
+  worker.stopFlag = StopNone;
+  worker.state = StateAnalysing;
+  worker.nodes = 0;
+  worker.AlphaBeta(-Inf, Inf, 3, 1, false);
+  EXPECT_EQ(worker.stopFlag, StopNone);
+  EXPECT_GT(worker.nodes, 10u);
 }
 
 TEST_F(AlphaBetaTest, PrincipalVariation) {
   // Mate in one: the line below the root's child is the mating move.
   Load("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
-  EXPECT_EQ(AlphaBeta(-Inf, Inf, 2, 1, false), MateScore - 2);
-  ASSERT_GE(pv[1].length, 1);
-  EXPECT_EQ(MoveToText(pv[1].moves[0]), "a1a8");
+  EXPECT_EQ(worker.AlphaBeta(-Inf, Inf, 2, 1, false), MateScore - 2);
+  ASSERT_GE(worker.pv[1].length, 1);
+  EXPECT_EQ(MoveToText(worker.pv[1].moves[0]), "a1a8");
 }
 
 }  // namespace

@@ -166,10 +166,10 @@ TEST(SeeOnePass, AgreesWithTheStepByStepExchange) {
 TEST(SeeOrdering, CapturesKeepTheirPlaceAheadOfQuietMoves) {
   // The undefended knight: ordering value 0x20000000 + 400.
   Position pos = FromFen("4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1");
-  ClearKillersAndHistory();
+  const HistoryTable history = {};
   MoveList list;
   GenerateMoves(pos, list);
-  ScoreMoves(pos, list, NoMove, NoMove);
+  ScoreMoves(pos, list, NoMove, NoMove, history);
   const Move take = FindMove(pos, "e4d5");
   for (int i = 0; i < list.count; ++i)
     if (list.entries[i].move == take) {
@@ -180,7 +180,7 @@ TEST(SeeOrdering, CapturesKeepTheirPlaceAheadOfQuietMoves) {
   Position q = FromFen("4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1");
   GenerateMoves(q, list);
   const Move loser = FindMove(q, "d1d5"), killer = FindMove(q, "e1f2");
-  ScoreMoves(q, list, NoMove, killer);
+  ScoreMoves(q, list, NoMove, killer, history);
   int32_t loserValue = 0, bestQuiet = INT32_MIN;
   for (int i = 0; i < list.count; ++i) {
     if (list.entries[i].move == loser)

@@ -9,14 +9,16 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
+#include "frontend/report.h"
 #include "io/output.h"
 #include "search/ordering.h"
-#include "search/report.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -38,12 +40,16 @@ std::string SizeOutput(double megabytes) {
   return testing::internal::GetCapturedStdout();
 }
 
+// A fresh 1 MB table at age 0 for each test; the age is given back after it.
 class TransTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    savedAge = TT.age;
     SizeOutput(1);
-    hashAge = 0;
+    TT.age = 0;
   }
+  void TearDown() override { TT.age = savedAge; }
+  uint8_t savedAge = 0;
 };
 
 // Positions that differ only in rights or in the en-passant square.
@@ -101,7 +107,7 @@ const StoreStep StoreSteps[] = {
 TEST_F(TransTableTest, ReplacementRule) {
   const uint64_t key = 0x0123456789ABCDEFull;
   for (const StoreStep& s : StoreSteps) {
-    hashAge = uint8_t(hashAge + s.agesToAdvance);
+    TT.age = uint8_t(TT.age + s.agesToAdvance);
     TTStore(key, s.move, s.depth, 0, BoundLower, 0);
     const HashEntry* e = TTProbe(key);
     ASSERT_NE(e, nullptr);
@@ -112,7 +118,7 @@ TEST_F(TransTableTest, ReplacementRule) {
 
 TEST_F(TransTableTest, StoredFieldsAndLock) {
   const uint64_t key = 0xFEDCBA9876543210ull;
-  hashAge = 9;
+  TT.age = 9;
   TTStore(key, 4242, 7, -123, BoundUpper, 2);
   const HashEntry* e = TTProbe(key);
   ASSERT_NE(e, nullptr);
@@ -123,9 +129,9 @@ TEST_F(TransTableTest, StoredFieldsAndLock) {
   EXPECT_EQ(e->move, 4242u);
   EXPECT_EQ(e->bound, BoundUpper);
   // Same index, other lock: a different position.
-  EXPECT_EQ(TTProbe(key + uint64_t(transTableEntries)), nullptr);
+  EXPECT_EQ(TTProbe(key + uint64_t(TT.count)), nullptr);
   // Same index and lock: taken for the same position, as designed.
-  EXPECT_EQ(TTProbe(key + uint64_t(transTableEntries) * 0x100000000ull), e);
+  EXPECT_EQ(TTProbe(key + uint64_t(TT.count) * 0x100000000ull), e);
 }
 
 struct MateCase {
@@ -163,16 +169,17 @@ TEST_F(TransTableTest, MateScoresRelativeToNode) {
 
 TEST_F(TransTableTest, ClearHashEmptiesOnlyTheTable) {
   for (uint64_t k = 1; k < 2000; ++k) TTStore(k * 0x9E3779B97F4A7C15ull, 1, 1, 0, BoundExact, 0);
-  killers[3] = 1234;
-  history[WhiteKnight][20] = 99;
+  const auto worker = std::make_unique<SearchWorker>();
+  worker->killers[3] = 1234;
+  worker->history[WhiteKnight][20] = 99;
   ClearHash();
   for (uint64_t k = 1; k < 2000; ++k) EXPECT_EQ(TTProbe(k * 0x9E3779B97F4A7C15ull), nullptr);
-  // Killers and history are ordering's: every caller clears them itself.
-  EXPECT_EQ(killers[3], 1234u);
-  EXPECT_EQ(history[WhiteKnight][20], 99);
-  ClearKillersAndHistory();
-  EXPECT_EQ(killers[3], 0u);
-  EXPECT_EQ(history[WhiteKnight][20], 0);
+  // Killers and history are the worker's: every search clears them itself.
+  EXPECT_EQ(worker->killers[3], 1234u);
+  EXPECT_EQ(worker->history[WhiteKnight][20], 99);
+  worker->ClearKillersAndHistory();
+  EXPECT_EQ(worker->killers[3], 0u);
+  EXPECT_EQ(worker->history[WhiteKnight][20], 0);
   // Only the lock is cleared, so a key whose low half is 0 still matches.
   EXPECT_NE(TTProbe(0x1234567800000000ull), nullptr);
 }
@@ -206,10 +213,22 @@ const SizeCase SizeCases[] = {
 };
 #endif
 
-TEST(HashSize, CountsAndReport) {
+// The dialect is given back after each test, and the table is the fixture's 1 MB again.
+class HashSize : public ::testing::Test {
+ protected:
+  void SetUp() override { savedMode = protocolMode; }
+  void TearDown() override {
+    protocolMode = ProtocolMode::Uci;  // silently
+    SetHashSize(1);
+    protocolMode = savedMode;
+  }
+  ProtocolMode savedMode = ProtocolMode::Console;
+};
+
+TEST_F(HashSize, CountsAndReport) {
   for (const SizeCase& c : SizeCases) {
     EXPECT_EQ(SizeOutput(c.megabytes), c.output) << c.megabytes;
-    EXPECT_EQ(transTableEntries, c.mainEntries) << c.megabytes;
+    EXPECT_EQ(TT.count, c.mainEntries) << c.megabytes;
     EXPECT_EQ(pawnHashEntries, c.pawnEntries) << c.megabytes;
     // The fresh tables are usable, and key 0 finds nothing in the pawn table.
     EXPECT_EQ(PawnHashTable[0].key, 1u);
@@ -220,12 +239,11 @@ TEST(HashSize, CountsAndReport) {
   }
 }
 
-TEST(HashSize, SilentUnderUci) {
+TEST_F(HashSize, SilentUnderUci) {
   protocolMode = ProtocolMode::Uci;
   const std::string out = SizeOutput(2);
-  protocolMode = ProtocolMode::Console;
   EXPECT_EQ(out, "");
-  EXPECT_EQ(transTableEntries, 99614);
+  EXPECT_EQ(TT.count, 99614);
 }
 
 // Runs SetHashSize in a child whose address space is capped, so that an
@@ -249,7 +267,7 @@ std::string SizeInSmallAddressSpace(double megabytes, ProtocolMode mode, int* st
     pos.SetInitial();
     TTStore(pos.CombinedKey(), 9, 2, 3, BoundExact, 0);
     const bool ok = TTProbe(pos.CombinedKey()) && Evaluate(pos, -Infinity, Infinity) == 12 &&
-                    transTableEntries >= 1 && pawnHashEntries >= 1;
+                    TT.count >= 1 && pawnHashEntries >= 1;
     std::fflush(stdout);
     _exit(ok ? 0 : 3);
   }
@@ -275,7 +293,7 @@ const HugeCase HugeCases[] = {
     {1e9, ProtocolMode::Uci, "info string Not enough memory for "},
 };
 
-TEST(HashSize, HugeRequestFallsBackByHalving) {
+TEST_F(HashSize, HugeRequestFallsBackByHalving) {
   if (AddressSanitized) GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the cap";
   for (const HugeCase& c : HugeCases) {
     int status = -1;

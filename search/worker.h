@@ -1,0 +1,97 @@
+#pragma once
+// One search and everything it owns: the position it makes and unmakes moves
+// on, its move lists, principal variations, killers, history and node count,
+// and what its iterations found. Workers share nothing but the hash tables,
+// so two can search two positions in one process without touching each other.
+
+#include <vector>
+
+#include "board/movegen.h"
+#include "search/limits.h"
+#include "search/ordering.h"
+#include "search/report.h"
+#include "search/state.h"
+#include "search/strength.h"
+#include "search/tt.h"
+
+// pv[ply] is the best line found below the node at that ply.
+struct Line {
+  Move moves[MaxPly + 1];
+  int32_t length = 0;
+};
+
+// Each root move's line and score of the last root search.
+struct RootLine {
+  std::vector<Move> line;  // the root move and the best line below it
+  int32_t score = -50000;
+};
+constexpr int RootLineCount = 128;
+
+// A child's hash entry as its parent indexed it when asking for it, handed
+// over so that the child need not index the table again. The parent sets it
+// just before each call, the child takes it back to null on entry, so
+// between calls every hint is null.
+struct EntryHint {
+  uint64_t key;
+  HashEntry* entry;
+};
+
+struct SearchWorker;
+// Looks at waiting input during a search, acting on the commands a search
+// honours; without one a search reads no input.
+using InputPoll = void (*)(SearchWorker&);
+
+struct SearchWorker {
+  // What the caller sets before a search.
+  SearchLimits limits;
+  int32_t multiPV = 1;
+  StrengthLimit strength;
+  SearchReporter* reporter = nullptr;  // none: nothing is shown
+  InputPoll poll = nullptr;
+
+  // The run: its kind, the stop asked for, its node count and clock.
+  int32_t state = StateIdle;
+  int32_t stopFlag = StopNone;
+  // A stop that came before the first best line: the search stops as soon as it has one.
+  bool stopWhenPlayable = false;
+  uint64_t nodes = 0;
+  SearchClock clock;
+
+  // What the iterations found: the best line of the last finished one, each
+  // root move's line, and the depth reached.
+  std::vector<Move> bestLine;
+  RootLine rootLines[RootLineCount];
+  int32_t iterationDepth = 0;
+  std::vector<Move> searchMoves;  // the root moves to search; empty: all of them
+
+  // The tree search's own.
+  Position pos;
+  MoveList moveLists[MaxPly];
+  Line pv[MaxPly + 1];
+  EntryHint hints[MaxPly + 1] = {};
+  Move killers[MaxPly] = {};
+  HistoryTable history = {};
+
+  // Every search starts so: its state, no stop, nodes 0, the clock started.
+  void Begin(int32_t searchState);
+  void ClearKillersAndHistory();
+  void PollInput() {
+    if (poll) poll(*this);
+  }
+  int32_t ElapsedMs() const { return clock.ElapsedMs(); }
+
+  int AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull);
+  int QSearch(int alpha, int beta, int ply, int qply);
+
+ private:
+  bool Housekeeping(int ply);
+  int QuiescenceBody(int alpha, int beta, int ply, int qply);
+};
+
+void CopyLine(std::vector<Move>& to, const Line& from);  // to gets the moves of from
+
+inline void SetLine(Line& line, Move first, const Line& rest) {
+  line.moves[0] = first;
+  for (int i = 0; i < rest.length && i < MaxPly; ++i) line.moves[i + 1] = rest.moves[i];
+  line.length = rest.length < MaxPly ? rest.length + 1 : MaxPly + 1;
+}
