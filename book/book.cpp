@@ -1,6 +1,7 @@
 #include "book/book.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -9,7 +10,6 @@
 #include "board/words.h"
 #include "board/zobrist.h"
 #include "io/input.h"
-#include "io/output.h"
 
 OpeningBook Book;
 
@@ -40,7 +40,7 @@ void ClearBook() {
 
 namespace {
 
-void ReadBookRecords(FILE* file, const char* name) {
+void ReadBookRecords(FILE* file) {
   unsigned char record[BookRecordSize];
   // A truncated last record is dropped.
   while (std::fread(record, 1, BookRecordSize, file) == size_t(BookRecordSize)) {
@@ -51,49 +51,39 @@ void ReadBookRecords(FILE* file, const char* name) {
     AddBookCount(key, int32_t(bits));
   }
   std::fclose(file);
-  Out("%s: %d nodes\n", name, BookNodeCount());
 }
 
 }  // namespace
 
-// The start-up messages avoid "not found", "No such file", "Error" and
-// "Illegal": interfaces take an early line holding one for a failed start.
-void InitBook() {
-  ClearBook();
-  if (FILE* bin = std::fopen("book.bin", "rb")) {
-    ReadBookRecords(bin, "book.bin");
-    return;
-  }
-  Out("no book.bin\n");
-  FILE* file = std::fopen("book.txt", "r");
-  if (!file) {
-    Out("no book.txt: playing without a book\n");
-    return;
-  }
-  Out("reading book.txt...\n");
+std::optional<int32_t> LoadBook(const char* name) {
+  FILE* file = std::fopen(name, "rb");
+  if (!file) return std::nullopt;
+  ReadBookRecords(file);
+  return BookNodeCount();
+}
+
+std::optional<int32_t> ReadBookText(const char* name, BookFileListener& listener) {
+  FILE* file = std::fopen(name, "r");
+  if (!file) return std::nullopt;
+  listener.Opened();
   std::string line;
   while (ReadLine(file, line)) {
     Book.scratch.SetInitial();
     AddBookLine(line.c_str());
   }
   std::fclose(file);
-  Out("book.txt: %d nodes\n", BookNodeCount());
+  return BookNodeCount();
 }
 
-bool LoadBook(const char* name) {
-  FILE* file = std::fopen(name, "rb");
-  if (!file) {
-    Out("can't open %s\n", name);
-    return false;
-  }
-  ReadBookRecords(file, name);
-  return true;
-}
-
-bool SaveBook(const char* name) {
+BookSaveResult SaveBook(const char* name, BookFileListener& listener) {
+  BookSaveResult result;
+  errno = 0;  // what is left in errno after a failure is its reason, or none
   FILE* file = std::fopen(name, "wb");
-  if (!file) return false;
-  if (!Book.counts.empty()) Out("writing %s...\n", name);
+  if (!file) {
+    result.error = errno;
+    return result;
+  }
+  listener.Opened();
   bool ok = true;
   for (const auto& [key, count] : Book.counts) {
     unsigned char record[BookRecordSize];
@@ -103,7 +93,9 @@ bool SaveBook(const char* name) {
     ok &= std::fwrite(record, 1, BookRecordSize, file) == size_t(BookRecordSize);
   }
   ok &= std::fclose(file) == 0;
-  return ok;
+  result.ok = ok;
+  if (!ok) result.error = errno;
+  return result;
 }
 
 void AddBookLine(const char* text) {

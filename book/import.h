@@ -1,15 +1,28 @@
 #pragma once
-// Building the book from game files, and the console's book commands.
+// Building the book from game files: PGN movetext, or lines of bare moves.
 
-#include "board/position.h"
+#include <cstdint>
+#include <optional>
 
-// "FILE [maxPly [w|b]]": enters the moves of the games in FILE, by default
-// the first 20 half-moves of each game and both colours' moves.
-void ImportGames(const char* arguments);
+// Whose moves an import counts. The other side's moves are still played and
+// their positions kept at count 0, so the book can answer there.
+enum class CountedMoves { Both, WhiteOnly, BlackOnly };
 
-// A whole "book ..." line: "book clean", "book import ARGS", "book load FILE",
-// "book save FILE"; any other line does nothing.
-void BookCommand(const char* line);
+// Hears how an import goes while it runs, for the front end to show.
+struct ImportListener {
+  virtual ~ImportListener() = default;
+  // The file is open; the games are entered next under these settings.
+  virtual void Started(int32_t maxPly, CountedMoves counted) = 0;
+  // A game begins: the games so far, this one included, and the book's size.
+  virtual void GameStarted(int32_t games, int32_t nodes) = 0;
+};
 
-// "bk": the book's candidates in the game position, which is left as it is.
-void BookListCommand(const Position& game);
+struct ImportTotals {
+  int32_t games = 0;
+  int32_t nodes = 0;  // the book's size at the end
+};
+
+// Enters the moves of the games in the file up to maxPly half-moves of each
+// game: the totals, or nothing when the file cannot be opened.
+std::optional<ImportTotals> ImportGames(const char* name, int32_t maxPly, CountedMoves counted,
+                                        ImportListener& listener);

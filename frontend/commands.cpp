@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "board/notation.h"
-#include "book/import.h"
 #include "board/tools.h"
 #include "board/words.h"
-#include "eval/eval_commands.h"
 #include "eval/evaluate.h"
+#include "frontend/book_commands.h"
+#include "frontend/eval_commands.h"
 #include "frontend/queue.h"
 #include "frontend/version.h"
 #include "io/input.h"

@@ -8,9 +8,9 @@
 
 #include "board/bitboard.h"
 #include "board/words.h"
-#include "book/book.h"
 #include "board/zobrist.h"
 #include "frontend/bench.h"
+#include "frontend/book_commands.h"
 #include "frontend/commands.h"
 #include "frontend/config.h"
 #include "frontend/poll.h"
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   InitBitboards();
   InitHashKeys();
   SetHashMegabytes(Config.GetReal("HashMB", 32.0));
-  InitBook();
+  LoadStartupBook();
   RandState = uint32_t(std::time(nullptr));
   game.SetInitial();
   EvalWeights.material = Config.GetInt("WeightMaterial", EvalWeights.material);

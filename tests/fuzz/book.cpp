@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <optional>
 
 #include "board/movegen.h"
 #include "book/book.h"
@@ -32,11 +33,18 @@ void WriteFile(const std::string& name, const uint8_t* data, size_t size) {
   std::fclose(f);
 }
 
+struct Quiet : BookFileListener {
+  void Opened() override {}
+};
+
 void LoadBinary(const uint8_t* data, size_t size) {
   WriteFile(bookName, data, size);
-  if (!LoadBook(bookName.c_str())) Fail("LoadBook refused a readable file");
+  const std::optional<int32_t> nodes = LoadBook(bookName.c_str());
+  if (!nodes) Fail("LoadBook refused a readable file");
+  if (*nodes != BookNodeCount()) Fail("LoadBook miscounted the nodes");
   const std::map<uint64_t, int32_t> loaded = Book.counts;
-  if (!SaveBook(savedName.c_str())) Fail("SaveBook failed");
+  Quiet quiet;
+  if (!SaveBook(savedName.c_str(), quiet).ok) Fail("SaveBook failed");
   Book.counts.clear();
   if (!LoadBook(savedName.c_str())) Fail("LoadBook refused the saved file");
   if (Book.counts != loaded) Fail("save and load changed the counts");

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "board/notation.h"
 #include "board/zobrist.h"
 #include "book/import.h"
+#include "frontend/book_commands.h"
 #include "io/output.h"
 
 namespace {
@@ -115,6 +119,17 @@ bool SamePosition(const Position& a, const Position& b) {
   return true;
 }
 
+// How often a book file was reported open.
+struct OpenCount : BookFileListener {
+  void Opened() override { ++count; }
+  int count = 0;
+};
+
+bool Save(const std::string& name) {
+  OpenCount opened;
+  return SaveBook(name.c_str(), opened).ok;
+}
+
 // Bytes of a small pseudo-random generator, independent of the engine's own.
 std::string RandomBytes(size_t n, uint32_t seed) {
   std::string bytes;
@@ -136,9 +151,17 @@ class BookTest : public ::testing::Test {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
   }
+  // The book and the random numbers are the process's own: each test starts
+  // from a clean book and a fixed seed and hands both back as it found them.
   void SetUp() override {
+    savedCounts.swap(Book.counts);
+    savedRand = RandState;
     ClearBook();
     RandState = 42;
+  }
+  void TearDown() override {
+    Book.counts.swap(savedCounts);
+    RandState = savedRand;
   }
 
   static std::string Path(const char* name) { return dir + "/" + name; }
@@ -146,10 +169,12 @@ class BookTest : public ::testing::Test {
   static Output Import(const std::string& games, const std::string& options = "") {
     const std::string name = Path("games.txt");
     WriteFile(name, games);
-    return Capture([&] { ImportGames((name + options).c_str()); });
+    return Capture([&] { BookCommand(("book import " + name + options).c_str()); });
   }
 
   static inline std::string dir;
+  std::map<uint64_t, int32_t> savedCounts;
+  uint32_t savedRand = 0;
 };
 
 // ---------------------------------------------------------------- import
@@ -251,11 +276,56 @@ TEST_F(BookTest, ImportRestoresAMissingInitialPositionOnly) {
 TEST_F(BookTest, ProgressAndTotalsReachTheTerminalOnly) {
   const Output out = Import(FourMoves, " 20 w");
   EXPECT_EQ(out.log, "maxPly = 20\nwhite's moves only\n");
-  const Output missing = Capture([] { ImportGames("/nonexistent/games.pgn 20"); });
+  const Output missing = Capture([] { BookCommand("book import /nonexistent/games.pgn 20"); });
   EXPECT_EQ(missing.terminal, "can't open /nonexistent/games.pgn\n");
   EXPECT_EQ(missing.log, "");
-  EXPECT_EQ(Capture([] { ImportGames(""); }).terminal, "");
-  EXPECT_EQ(Capture([] { ImportGames("   "); }).terminal, "");
+  EXPECT_EQ(Capture([] { BookCommand("book import"); }).terminal, "");
+  EXPECT_EQ(Capture([] { BookCommand("book import    "); }).terminal, "");
+}
+
+// What an import tells its listener, in order, and what it returns.
+struct ImportEvents : ImportListener {
+  void Started(int32_t maxPly, CountedMoves counted) override {
+    static const char* const Names[] = {"both", "white", "black"};
+    heard += "started " + std::to_string(maxPly) + " " + Names[int(counted)] + "\n";
+  }
+  void GameStarted(int32_t games, int32_t nodes) override {
+    heard += "game " + std::to_string(games) + " " + std::to_string(nodes) + "\n";
+  }
+  std::string heard;
+};
+
+struct ImportEventCase {
+  const char* what;
+  const char* games;  // null: the file does not exist
+  int32_t maxPly;
+  CountedMoves counted;
+  const char* heard;
+  int32_t totalGames, totalNodes;  // returned; -1: nothing returned
+};
+
+const ImportEventCase ImportEventCases[] = {
+    {"both colours", "1. e4 e5\n1. d4\n", 20, CountedMoves::Both, "started 20 both\ngame 1 1\ngame 2 3\n", 2, 4},
+    {"white only, ply cut", FourMoves, 3, CountedMoves::WhiteOnly, "started 3 white\ngame 1 1\n", 1, 4},
+    {"black only, no games", "[Event \"x\"]\n", 7, CountedMoves::BlackOnly, "started 7 black\n", 0, 1},
+    {"no file", nullptr, 20, CountedMoves::Both, "", -1, -1},
+};
+
+TEST_F(BookTest, ImportTellsAsItGoes) {
+  for (const ImportEventCase& c : ImportEventCases) {
+    SCOPED_TRACE(c.what);
+    ClearBook();
+    const std::string name = c.games ? Path("events.pgn") : "/nonexistent/events.pgn";
+    if (c.games) WriteFile(name, c.games);
+    ImportEvents events;
+    const std::optional<ImportTotals> totals = ImportGames(name.c_str(), c.maxPly, c.counted, events);
+    EXPECT_EQ(events.heard, c.heard);
+    ASSERT_EQ(totals.has_value(), c.totalGames >= 0);
+    if (!totals) continue;
+    EXPECT_EQ(totals->games, c.totalGames);
+    EXPECT_EQ(totals->nodes, c.totalNodes);
+    EXPECT_EQ(totals->nodes, BookNodeCount());
+  }
 }
 
 // A line is read whole, however long: "zzz1." past the 4095th character starts
@@ -365,17 +435,17 @@ TEST_F(BookTest, OneRandomNumberPerAnswerWithCandidates) {
 
 TEST_F(BookTest, SaveWritesLittleEndianRecordsInKeyOrder) {
   const std::string name = Path("one.bin");
-  EXPECT_EQ(Capture([&] { EXPECT_TRUE(SaveBook(name.c_str())); }).terminal, "writing " + name + "...\n");
+  EXPECT_EQ(Capture([&] { BookCommand(("book save " + name).c_str()); }).terminal, "writing " + name + "...\n");
   EXPECT_EQ(ReadFile(name), Record(KeyAfter(""), 1));
 
   Book.counts = {{0xFFFFFFFFFFFFFFFFull, -2}, {0x0102030405060708ull, 0x11223344}, {1, 0}};
-  EXPECT_TRUE(SaveBook(name.c_str()));
+  EXPECT_TRUE(Save(name));
   EXPECT_EQ(ReadFile(name), std::string("\x01\0\0\0\0\0\0\0\0\0\0\0", 12) +
                                 "\x08\x07\x06\x05\x04\x03\x02\x01\x44\x33\x22\x11" +
                                 std::string(8, '\xFF') + "\xFE\xFF\xFF\xFF");
 
   Book.counts.clear();
-  EXPECT_EQ(Capture([&] { EXPECT_TRUE(SaveBook(name.c_str())); }).terminal, "");
+  EXPECT_EQ(Capture([&] { BookCommand(("book save " + name).c_str()); }).terminal, "");
   EXPECT_EQ(ReadFile(name), "");
 }
 
@@ -385,7 +455,7 @@ TEST_F(BookTest, SavedBookIsByteExact) {
          "1. d4 Nf6 2. c4 e6 3. Nc3 Bb4 4. e3 O-O 5. Bd3 d5 6. Nf3 c5 7. O-O 1-0\n"
          "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 6. Re1 b5 0-1\n");
   const std::string name = Path("exact.bin");
-  ASSERT_TRUE(SaveBook(name.c_str()));
+  ASSERT_TRUE(Save(name));
   const std::string bytes = ReadFile(name);
   EXPECT_EQ(bytes.size(), 12u * 35);
   EXPECT_EQ(Fnv1a(bytes), 0x942c3a588a2e3868ull) << std::hex << Fnv1a(bytes);
@@ -401,11 +471,19 @@ TEST_F(BookTest, SavedBookIsByteExact) {
   }
 }
 
+// A file that cannot be created is never reported open; one that fills up is,
+// before its first record. Either way errno's reason comes back.
 TEST_F(BookTest, SaveFailsSilently) {
-  for (const std::string& name : {dir, Path("no/such/dir.bin"), std::string("")}) {
-    bool saved = true;
-    EXPECT_EQ(Capture([&] { saved = SaveBook(name.c_str()); }).terminal, "") << name;
-    EXPECT_FALSE(saved) << name;
+  const std::vector<std::pair<std::string, int>> cases = {
+      {dir, EISDIR}, {Path("no/such/dir.bin"), ENOENT}, {"", ENOENT}, {"/dev/full", ENOSPC}};
+  for (const auto& [name, error] : cases) {
+    OpenCount opened;
+    BookSaveResult saved;
+    // A structured binding cannot be captured before C++20 (clang refuses it).
+    EXPECT_EQ(Capture([&, &file = name] { saved = SaveBook(file.c_str(), opened); }).terminal, "") << name;
+    EXPECT_FALSE(saved.ok) << name;
+    EXPECT_EQ(saved.error, error) << name;
+    EXPECT_EQ(opened.count, error == ENOSPC ? 1 : 0) << name;
   }
 }
 
@@ -437,16 +515,18 @@ TEST_F(BookTest, LoadBook) {
     SCOPED_TRACE(c.what);
     ClearBook();
     WriteFile(name, c.bytes);
-    bool loaded = false;
-    const Output out = Capture([&] { loaded = LoadBook(name.c_str()); });
-    EXPECT_TRUE(loaded);
-    EXPECT_EQ(out.terminal, name + ": " + std::to_string(c.nodes) + " nodes\n");
-    EXPECT_EQ(out.log, out.terminal);
+    const std::optional<int32_t> loaded = LoadBook(name.c_str());
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(*loaded, c.nodes);
     EXPECT_EQ(int(Book.counts.size()), c.nodes);
     for (const auto& [key, count] : c.counts) {
       const auto it = Book.counts.find(key);
       EXPECT_EQ(it == Book.counts.end() ? Missing : it->second, count) << std::hex << key;
     }
+    ClearBook();
+    const Output out = Capture([&] { BookCommand(("book load " + name).c_str()); });
+    EXPECT_EQ(out.terminal, name + ": " + std::to_string(c.nodes) + " nodes\n");
+    EXPECT_EQ(out.log, out.terminal);
   }
 }
 
@@ -454,13 +534,13 @@ TEST_F(BookTest, SaveAndLoadRoundTripAndLoadingTwiceDoubles) {
   Import("1. e4 e5 2. Nf3 Nc6 3. Bb5\n1. d4 d5 2. c4\n", " 20 b");
   const auto saved = Book.counts;
   const std::string name = Path("round.bin");
-  ASSERT_TRUE(SaveBook(name.c_str()));
+  ASSERT_TRUE(Save(name));
   EXPECT_EQ(ReadFile(name).size(), 12 * saved.size());
 
   Book.counts.clear();
-  ASSERT_TRUE(LoadBook(name.c_str()));
+  ASSERT_TRUE(LoadBook(name.c_str()).has_value());
   EXPECT_EQ(Book.counts, saved);
-  ASSERT_TRUE(LoadBook(name.c_str()));
+  ASSERT_TRUE(LoadBook(name.c_str()).has_value());
   ASSERT_EQ(Book.counts.size(), saved.size());
   for (const auto& [key, count] : saved) EXPECT_EQ(Book.counts.at(key), 2 * count);
 }
@@ -468,9 +548,9 @@ TEST_F(BookTest, SaveAndLoadRoundTripAndLoadingTwiceDoubles) {
 TEST_F(BookTest, LoadOfAMissingFileReportsAndKeepsTheBook) {
   AddBookCount(KeyAfter("e2e4"), 1);
   const auto before = Book.counts;
-  bool loaded = true;
-  const Output out = Capture([&] { loaded = LoadBook("/nonexistent/book.bin"); });
-  EXPECT_FALSE(loaded);
+  EXPECT_FALSE(LoadBook("/nonexistent/book.bin").has_value());
+  EXPECT_EQ(Book.counts, before);
+  const Output out = Capture([] { BookCommand("book load /nonexistent/book.bin"); });
   EXPECT_EQ(out.terminal, "can't open /nonexistent/book.bin\n");
   EXPECT_EQ(out.log, out.terminal);
   EXPECT_EQ(Book.counts, before);
@@ -505,9 +585,24 @@ const StartupCase StartupCases[] = {
     {"empty book.bin wins over book.txt", "", "e4 e5\n", "book.bin: 1 nodes\n", 1, {{"", 1}}},
 };
 
-TEST_F(BookTest, InitBook) {
-  char saved[4096];
-  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+// The book is read from the working directory, which each test changes and
+// the fixture gives back.
+class BookStartupTest : public BookTest {
+ protected:
+  void SetUp() override {
+    BookTest::SetUp();
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    savedDir = cwd;
+  }
+  void TearDown() override {
+    EXPECT_EQ(chdir(savedDir.c_str()), 0);
+    BookTest::TearDown();
+  }
+  std::string savedDir;
+};
+
+TEST_F(BookStartupTest, LoadStartupBook) {
   const std::string home = Path("startup");
   for (const StartupCase& c : StartupCases) {
     SCOPED_TRACE(c.what);
@@ -517,8 +612,7 @@ TEST_F(BookTest, InitBook) {
     if (c.bookTxt) WriteFile(home + "/book.txt", c.bookTxt);
     ASSERT_EQ(chdir(home.c_str()), 0);
     Book.counts.clear();
-    const Output out = Capture([] { InitBook(); });
-    ASSERT_EQ(chdir(saved), 0);
+    const Output out = Capture([] { LoadStartupBook(); });
     EXPECT_EQ(out.terminal, c.output);
     EXPECT_EQ(out.log, c.output);
     EXPECT_EQ(int(Book.counts.size()), c.nodes);
@@ -527,17 +621,27 @@ TEST_F(BookTest, InitBook) {
   }
 }
 
-TEST_F(BookTest, StartupCountsTheInitialPositionOnceMore) {
-  char saved[4096];
-  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+// Told once the file is open, before the first game: never for a missing file.
+TEST_F(BookTest, ReadBookText) {
+  const std::string name = Path("book.txt");
+  WriteFile(name, "e4 e5\nd4\n");
+  OpenCount opened;
+  EXPECT_EQ(ReadBookText(name.c_str(), opened), std::optional<int32_t>(4));
+  EXPECT_EQ(opened.count, 1);
+  EXPECT_EQ(CountAfter("e2e4 e7e5"), 1);
+  EXPECT_EQ(ReadBookText(Path("none.txt").c_str(), opened), std::nullopt);
+  EXPECT_EQ(opened.count, 1);
+  EXPECT_EQ(BookNodeCount(), 4);
+}
+
+TEST_F(BookStartupTest, StartupCountsTheInitialPositionOnceMore) {
   const std::string home = Path("runs");
   std::filesystem::create_directory(home);
   ASSERT_EQ(chdir(home.c_str()), 0);
   for (int run = 1; run <= 3; ++run) {
-    Capture([] { InitBook(); SaveBook("book.bin"); });
+    Capture([] { LoadStartupBook(); BookCommand("book save book.bin"); });
     EXPECT_EQ(CountAfter(""), run);
   }
-  ASSERT_EQ(chdir(saved), 0);
 }
 
 // ---------------------------------------------------------------- commands
@@ -563,6 +667,7 @@ const CommandCase CommandCases[] = {
     {"book save @/saved.bin", "writing @/saved.bin...\n", 3},
     {"book save", "can't write : No such file or directory\n", 3},
     {"book save @/no/such/dir.bin", "can't write @/no/such/dir.bin: No such file or directory\n", 3},
+    {"book save /dev/full", "writing /dev/full...\ncan't write /dev/full: No space left on device\n", 3},
     {"book import", "", 3},
     {"book import @/none.pgn", "can't open @/none.pgn\n", 3},
     {"book import @/game.pgn 1 w",
@@ -588,7 +693,7 @@ TEST_F(BookTest, BookCommand) {
     EXPECT_EQ(int(Book.counts.size()), c.nodes);
   }
   Book.counts.clear();
-  ASSERT_TRUE(LoadBook(Path("saved.bin").c_str()));
+  ASSERT_TRUE(LoadBook(Path("saved.bin").c_str()).has_value());
   EXPECT_EQ(Book.counts.size(), 3u);
 }
 
@@ -674,12 +779,12 @@ TEST_F(BookTest, GameCollection) {
   const auto imported = Book.counts;
 
   const std::string name = Path("book.bin");
-  Capture([&] { ASSERT_TRUE(SaveBook(name.c_str())); });
+  ASSERT_TRUE(Save(name));
   const std::string bytes = ReadFile(name);
   EXPECT_EQ(bytes.size(), 12 * imported.size());
   EXPECT_EQ(Fnv1a(bytes), 0x2839e8679506474eull) << std::hex << Fnv1a(bytes);
   ClearBook();
-  const Output loaded = Capture([&] { LoadBook(name.c_str()); });
+  const Output loaded = Capture([&] { BookCommand(("book load " + name).c_str()); });
   EXPECT_EQ(loaded.terminal, name + ": " + std::to_string(imported.size()) + " nodes\n");
   Book.counts[KeyAfter("")] -= 1;  // the load added to the clean book's initial count
   EXPECT_EQ(Book.counts, imported);

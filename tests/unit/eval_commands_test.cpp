@@ -6,11 +6,15 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "eval/evaluate.h"
+#include "frontend/eval_commands.h"
 #include "search/tt.h"
 
 namespace {
+
+std::string Long(size_t n) { return std::string(n, 'x'); }
 
 class EvalCommandsTest : public ::testing::Test {
  protected:
@@ -92,13 +96,55 @@ TEST_F(EvalCommandsTest, StopsAtTheFirstAsymmetry) {
   EXPECT_STREQ(game.GetFEN(fen), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
 }
 
+// The lines a symmetry test reports as it reads them.
+struct HeardLines : SymmetryListener {
+  void LineRead(const std::string& text) override { lines.push_back(text); }
+  std::vector<std::string> lines;
+};
+
+struct VerdictCase {
+  const char* note;
+  int32_t mobility;  // the weight in force
+  const char* file;  // null: a file that does not exist
+  bool opened, mismatch;
+  int32_t e1, e2;
+  size_t linesHeard;  // the mismatching line is heard before it is judged
+};
+
+const VerdictCase VerdictCases[] = {
+    {"symmetric evaluation", 100, FENDO_TEST_DATA "/symmetry.fen", true, false, 0, 0, 320},
+    {"first asymmetry", 150, FENDO_TEST_DATA "/symmetry.fen", true, true, -656, -688, 96},
+    {"no file", 100, nullptr, false, false, 0, 0, 0},
+};
+
+TEST_F(EvalCommandsTest, SymmetryVerdicts) {
+  for (const VerdictCase& c : VerdictCases) {
+    EvalWeights.mobility = c.mobility;
+    game.SetInitial();
+    HeardLines heard;
+    const SymmetryVerdict v = TestSymmetry(game, c.file ? c.file : "/nonexistent/none.fen", heard);
+    EXPECT_EQ(v.opened, c.opened) << c.note;
+    EXPECT_EQ(v.mismatch, c.mismatch) << c.note;
+    EXPECT_EQ(v.e1, c.e1) << c.note;
+    EXPECT_EQ(v.e2, c.e2) << c.note;
+    EXPECT_EQ(heard.lines.size(), c.linesHeard) << c.note;
+    char fen[FenBufferSize];
+    EXPECT_STREQ(game.GetFEN(fen), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -") << c.note;
+  }
+}
+
+TEST_F(EvalCommandsTest, LinesAreHeardAsRead) {
+  HeardLines heard;
+  const char* name = WriteFile("\n4k3/8/8/8/8/8/8/R3K3 w - -\r\n" + Long(5000));
+  EXPECT_TRUE(TestSymmetry(game, name, heard).opened);
+  EXPECT_EQ(heard.lines, (std::vector<std::string>{"", "4k3/8/8/8/8/8/8/R3K3 w - -", Long(5000)}));
+}
+
 struct FileCase {
   const char* note;
   std::string contents;
   std::string output;
 };
-
-std::string Long(size_t n) { return std::string(n, 'x'); }
 
 const FileCase FileCases[] = {
     {"empty file", "", "\n"},
