@@ -66,6 +66,7 @@ bool Position::SetPlayableFEN(const char* text) {
   if (!pos.SetFEN(text)) return false;
   if (CountBits(pos.pieces[WhiteKing]) != 1 || CountBits(pos.pieces[BlackKing]) != 1) return false;
   if (pos.IsAttacked(pos.kingSquare[pos.side ^ 1], pos.side)) return false;  // the side to move could take the king
+  pos.earlier = earlier;  // a game's position stays the game's, a new one
   *this = pos;
   return true;
 }

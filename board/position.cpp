@@ -31,6 +31,7 @@ void Position::Clear() {
   pieceUnits[0] = pieceUnits[1] = 0;
   ply = 0;
   side = White;
+  earlierCount = 0;  // a new board begins a new game
   undoCount = 0;
   ForgetChecks();
 }
@@ -49,10 +50,6 @@ void Position::DropOldest(int count) {
   // the top record goes along: it holds the check facts of this position
   std::memmove(undo, undo + count, sizeof(UndoRecord) * size_t(undoCount - count + 1));
   undoCount -= count;
-}
-
-void Position::TrimHistory() {
-  if (undoCount >= GameHistoryLimit) DropOldest(undoCount - GameHistoryKept);
 }
 
 namespace {
@@ -419,10 +416,13 @@ namespace {
 // Only text can set up a side with two kings. When the one kingSquare names is
 // taken, kingSquare keeps that square until the capture is taken back.
 bool KingTakenOn(const Position& pos, Color c) {
-  for (int i = 0; i < pos.undoCount; ++i) {
-    const Move m = pos.undo[i].move;
-    if (CapturedPiece(m) == (King | c) && ToSquare(m) == pos.kingSquare[c]) return true;
-  }
+  const auto taken = [&pos, c](const UndoRecord& u) {
+    return CapturedPiece(u.move) == (King | c) && ToSquare(u.move) == pos.kingSquare[c];
+  };
+  for (int i = 0; i < pos.earlierCount; ++i)
+    if (taken(pos.earlier[i])) return true;
+  for (int i = 0; i < pos.undoCount; ++i)
+    if (taken(pos.undo[i])) return true;
   return false;
 }
 
@@ -456,6 +456,7 @@ bool PositionOk(const Position& pos) {
   }
   if (pos.side != White && pos.side != Black) return false;
   if (pos.epSquare > NoSquare || pos.undoCount < 0 || pos.undoCount > UndoCapacity) return false;
+  if (pos.earlierCount < 0 || (pos.earlierCount > 0 && !pos.earlier)) return false;
   const UndoRecord& top = pos.undo[pos.undoCount];
   if (top.checkState == CheckUnknown && top.lineSquares != AllSquares) return false;
   if (top.checkState != CheckUnknown) {

@@ -1,7 +1,9 @@
 #pragma once
 // The board state: piece bitboards and a square array kept in step, rights,
-// counters, two incremental hash keys, material sums and the undo stack, which
-// is also the game history for repetition tests. Copyable by value.
+// counters, two incremental hash keys, material sums and a stack of undo
+// records for the moves made on it, with a view of the game's records before
+// them for the repetition test. Copyable by value: a copy takes the board and
+// its own short stack, not the game (board/game.h keeps that).
 
 #include <cstddef>
 #include <cstdlib>
@@ -33,16 +35,13 @@ struct UndoRecord {
   mutable Bitboard lineSquares;
 };
 
-constexpr int UndoCapacity = 600;
+// A position's own stack: room for a search line (which ends at MaxPly) and
+// the few moves tried on top of it. Should anything fill it (a game replayed
+// on a scratch position), UndoDropCount of the oldest records make room.
+constexpr int UndoCapacity = 2 * MaxPly;
+constexpr int UndoDropCount = 16;
 constexpr int8_t CheckUnknown = -1;
 constexpr Bitboard AllSquares = ~0ull;
-// A game keeps at most GameHistoryLimit records, so that a search line always
-// fits on top; older records go (repetitions that far back are covered by the
-// fifty-move rule). Should anything still fill the stack, UndoDropCount of the
-// oldest records make room.
-constexpr int GameHistoryLimit = 500;
-constexpr int GameHistoryKept = 400;
-constexpr int UndoDropCount = 100;
 
 struct Position {
   Bitboard pieces[14];
@@ -60,6 +59,11 @@ struct Position {
   int32_t pieceUnits[2];
   int32_t ply;
   Color side;
+  // The game's records before undo[0], oldest first, owned by the game (see
+  // Game): read, never written, through a position. None for a position that
+  // belongs to no game.
+  const UndoRecord* earlier = nullptr;
+  int32_t earlierCount = 0;
   UndoRecord undo[UndoCapacity + 1];  // one more for the check facts of a full stack
   int32_t undoCount;
 
@@ -80,7 +84,6 @@ struct Position {
   }
   inline void UnmakeMove();
   void MakeNullMove();
-  void TrimHistory();  // before a game move: keeps the history within GameHistoryLimit
   void UnmakeNullMove();
 
   bool IsAttacked(Square s, Color by) const;
@@ -92,6 +95,9 @@ struct Position {
     return top;
   }
   uint64_t CombinedKey() const { return hash ^ castling ^ epSquare; }
+  // The moves that led here, the game's and the position's own, oldest first.
+  int32_t MoveCount() const { return earlierCount + undoCount; }
+  Move MoveAt(int32_t i) const { return i < earlierCount ? earlier[i].move : undo[i - earlierCount].move; }
   Bitboard Occupancy() const { return occupied[0] | occupied[1]; }
 
   // FEN text (board/fen.cpp).
@@ -126,8 +132,11 @@ struct Position {
   void CheckUnmake() const;
   void CheckRejected(Move m);
 #endif
-  void DropOldest(int count);
   void RecountMaterial();
+
+ protected:
+  void DropOldest(int count);
+
 
   // hash, pawnHash, fifty, castling and epSquare to and from a record
   static constexpr size_t KeptBytes = offsetof(UndoRecord, epSquare) + 1 - offsetof(UndoRecord, hash);

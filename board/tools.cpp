@@ -158,9 +158,9 @@ void PrintBoard(const Position& pos) {
     Highlight(false);
     if (FileOf(s) == 7) Out("\n");
   }
-  if (pos.undoCount) {
+  if (pos.MoveCount()) {
     Out("\n ");
-    for (int i = 0; i < pos.undoCount; ++i) Out("%s ", MoveToText(pos.undo[i].move).c_str());
+    for (int i = 0; i < pos.MoveCount(); ++i) Out("%s ", MoveToText(pos.MoveAt(i)).c_str());
     Out("\n ");
   }
   Out("\n");

@@ -16,4 +16,4 @@ uint64_t Perft(const Position& pos, int depth);  // counted on a copy of pos
 void PerftRoot(const Position& game, int depth);
 void PerftCommand(const Position& pos, const char* line);
 void ListMoves(const Position& pos);
-void PrintBoard(const Position& pos);
+void PrintBoard(const Position& pos);  // with the moves that led there

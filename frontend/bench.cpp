@@ -64,7 +64,7 @@ int RunBench(int depth) {
   const int count = int(sizeof BenchPositions / sizeof BenchPositions[0]);
   for (int i = 0; i < count; ++i) {
     Out("\nPosition %d/%d: %s\n", i + 1, count, BenchPositions[i]);
-    Position pos;
+    Game pos;
     pos.SetFEN(BenchPositions[i]);
     Think(worker, pos, request);
     total += worker.nodes;

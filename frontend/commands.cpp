@@ -23,7 +23,7 @@
 #include "search/epd.h"
 #include "search/tt.h"
 
-Position game;
+Game game;
 
 bool forceMode = false;
 
@@ -236,7 +236,7 @@ void PlayMoveWords(const std::vector<std::string>& words, size_t first) {
     const Move m = ParseMove(words[i].c_str(), game);
     if (!m) return;
     game.TrimHistory();
-    if (!game.MakeMove(m)) return;
+    if (!game.Play(m)) return;
   }
 }
 
@@ -262,8 +262,8 @@ void ProtoverCommand(const char*) {
 }
 
 void RemoveCommand(const char*) {
-  game.UnmakeMove();
-  game.UnmakeMove();
+  game.Undo();
+  game.Undo();
 }
 
 void SdCommand(const char* line) {
@@ -319,7 +319,7 @@ void TimeCommand(const char* line) {
 
 void SetboardCommand(const char* line) { SetGamePosition(std::strlen(line) > 9 ? line + 9 : ""); }
 
-void UndoCommand(const char*) { game.UnmakeMove(); }
+void UndoCommand(const char*) { game.Undo(); }
 
 int32_t Within(double value, int32_t low, int32_t high) {
   return value <= low ? low : value >= high ? high : int32_t(value);
@@ -446,7 +446,7 @@ void SetUciElo(int32_t elo) {
 void RunLine(const char* line) {
   ForgetKeptLines();  // whatever waits in the queue is new to this line's search
   if (Move m = ParseMove(line, game)) {
-    if (!game.MakeMove(m)) {
+    if (!game.Play(m)) {
       // An xboard interface waits for an answer to every move it sends.
       if (protocolMode != ProtocolMode::Uci) Out("Illegal move: %s\n", line);
       return;

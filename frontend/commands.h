@@ -1,12 +1,12 @@
 #pragma once
 // The command loop shared by the console, xboard and UCI dialects.
 
-#include "board/position.h"
+#include "board/game.h"
 #include "search/limits.h"
 #include "search/strength.h"
 #include "search/worker.h"
 
-extern Position game;  // the one current game position
+extern Game game;  // the one current game
 extern bool forceMode;
 
 // What the commands set for the searches that follow.

@@ -66,10 +66,10 @@ bool ReportGameEnd(SearchWorker& w, Position& game, const SearchRequest& request
   return true;
 }
 
-void PlayMove(SearchWorker& w, Position& game, Move m) {
+void PlayMove(SearchWorker& w, Game& game, Move m) {
   if (w.reporter) w.reporter->OnBestMove(m);
   game.TrimHistory();
-  game.MakeMove(m);
+  game.Play(m);
 }
 
 }  // namespace
@@ -196,14 +196,14 @@ void ReportIteration(SearchWorker& w, const Position& root, int depth, int score
   if (w.reporter) w.reporter->OnIteration(w, root, depth, score, suffix);
 }
 
-void Think(SearchWorker& w, Position& game, const SearchRequest& request) {
+void Think(SearchWorker& w, Game& game, const SearchRequest& request) {
   w.bestLine.clear();
   w.limits = request.limits;
   if (ReportGameEnd(w, game, request)) return;
   w.searchMoves = request.searchMoves;
 
   w.Begin(StateThinking);
-  const Position copy = game;
+  const Position copy = game;  // the position alone: the game's records stay where they are
   w.ClearKillersAndHistory();
 
   if (w.reporter) w.reporter->OnSearchStart(copy);

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "board/position.h"
+#include "board/game.h"
 #include "search/limits.h"
 
 struct SearchWorker;
@@ -53,7 +53,7 @@ DeepeningEnd IterativeDeepening(SearchWorker& worker, const Position& root, cons
 int RootSearch(SearchWorker& worker, const Position& position, int alpha, int beta, int depth);
 
 // Reports and plays a move on game, a game result, or nothing when abandoned.
-void Think(SearchWorker& worker, Position& game, const SearchRequest& request);
+void Think(SearchWorker& worker, Game& game, const SearchRequest& request);
 // Searches without limits until a stop: analysis of the position.
 void Analyze(SearchWorker& worker, const Position& position);
 // The worker's iteration report, slowed to the strength limit first.

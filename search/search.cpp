@@ -24,17 +24,29 @@ inline int StaticScore(const Position& pos, int alpha, int beta) {
   return std::clamp(Evaluate(pos, alpha, beta), -MateThreshold, MateThreshold);
 }
 
-// The position occurred before with only reversible moves since; a null move
-// in between ends the walk without a draw.
-bool IsRepetition(const Position& pos) {
-  int count = 1;
-  for (int i = pos.undoCount - 1; i >= 0; --i) {
-    const UndoRecord& u = pos.undo[i];
+// The walk of IsRepetition on into the game's records, count occurrences found so far.
+[[gnu::noinline]] bool RepetitionInGame(const Position& pos, int count) {
+  for (int i = pos.earlierCount - 1; i >= 0; --i) {
+    const UndoRecord& u = pos.earlier[i];
     if (u.hash == pos.hash) ++count;
     if (u.move == NoMove) return false;
     if (CapturedPiece(u.move) || KindOf(MovingPiece(u.move)) == Pawn) break;
   }
   return count >= 2;
+}
+
+// The position occurred before with only reversible moves since; a null move
+// in between ends the walk without a draw. The walk goes from the position's
+// own records on into the game's before them, which most walks never reach.
+inline bool IsRepetition(const Position& pos) {
+  int count = 1;
+  for (int i = pos.undoCount - 1; i >= 0; --i) {
+    const UndoRecord& u = pos.undo[i];
+    if (u.hash == pos.hash) ++count;
+    if (u.move == NoMove) return false;
+    if (CapturedPiece(u.move) || KindOf(MovingPiece(u.move)) == Pawn) return count >= 2;
+  }
+  return pos.earlierCount ? RepetitionInGame(pos, count) : count >= 2;
 }
 
 // The child evaluates first thing; a new pawn placement has its entry elsewhere.

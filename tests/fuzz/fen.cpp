@@ -133,7 +133,7 @@ void CheckSearch(const Position& pos) {
   SearchRequest request;
   request.limits = MakeLimits(0, 2, fuzz::ProbeNodes, 0, 0);
   ClearHash();
-  Position game = pos;
+  Game game(pos);
   Think(worker, game, request);
   ExpectOk(game, "Think");
   ExpectOk(worker.pos, "the search");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/game.h"
 #include "board/movegen.h"
 #include "board/notation.h"
 #include "board/position.h"
@@ -63,8 +64,17 @@ inline void Play(Position& pos, std::initializer_list<const char*> moves) {
   }
 }
 
+// The same as moves of a game, which keeps their records.
+inline void Play(Game& game, std::initializer_list<const char*> moves) {
+  for (const char* text : moves) {
+    const Move m = FindMove(game, text);
+    ASSERT_NE(m, NoMove) << text << " is not generated in " << Fen(game);
+    ASSERT_TRUE(game.Play(m)) << text << " is refused in " << Fen(game);
+  }
+}
+
 // The first field in which two positions differ, or "" when they agree on
-// every field, the live part of the undo stack included.
+// every field, the live part of the undo stack and the game's records included.
 inline std::string Difference(const Position& a, const Position& b) {
   for (int p = 0; p < 14; ++p) {
     if (a.pieces[p] != b.pieces[p]) return "pieces[" + std::to_string(p) + "]";
@@ -85,6 +95,13 @@ inline std::string Difference(const Position& a, const Position& b) {
   if (a.pawnHash != b.pawnHash) return "pawnHash";
   if (a.ply != b.ply) return "ply";
   if (a.side != b.side) return "side";
+  if (a.earlierCount != b.earlierCount) return "earlierCount";
+  for (int i = 0; i < a.earlierCount; ++i) {
+    const UndoRecord &u = a.earlier[i], &v = b.earlier[i];
+    if (u.castling != v.castling || u.epSquare != v.epSquare || u.fifty != v.fifty || u.hash != v.hash ||
+        u.move != v.move)
+      return "earlier[" + std::to_string(i) + "]";
+  }
   if (a.undoCount != b.undoCount) return "undoCount";
   for (int i = 0; i < a.undoCount && i < UndoCapacity; ++i) {
     const UndoRecord &u = a.undo[i], &v = b.undo[i];

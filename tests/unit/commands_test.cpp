@@ -36,9 +36,9 @@ TEST_F(Commands, RefusedMoveKeepsTheHistory) {
   // The queen on h5 pins f7; the knights shuffle to build up the history.
   game = FromFen("rnbqkbnr/pppp1ppp/8/4p2Q/4P3/8/PPPP1PPP/RNB1KBNR b KQkq - 1 2");
   const char* cycle[] = {"b8c6", "g1f3", "c6b8", "f3g1"};
-  for (int i = 0; game.undoCount < GameHistoryLimit; ++i) Play(game, {cycle[i % 4]});
+  for (int i = 0; game.MoveCount() < GameHistoryLimit; ++i) Play(game, {cycle[i % 4]});
   ASSERT_EQ(game.side, Black);
-  const Position before = game;
+  const Game before = game;
   RunLine("f7f6");
   EXPECT_EQ(Difference(game, before), "");
 }

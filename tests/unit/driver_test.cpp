@@ -191,7 +191,7 @@ class DriverTest : public SearchTest {
   // Runs Think on a copy of the position in the given dialect and splits its
   // output; every line must be of a kind the dialect prints.
   ThinkOutput RunThink(const char* fen, Position* played = nullptr) {
-    Position game = FromFen(fen);
+    Game game(FromFen(fen));
     const Position before = game;
     ThinkOutput out;
     out.text = Captured([&] { ThinkOn(game); });
@@ -234,9 +234,9 @@ class DriverTest : public SearchTest {
       EXPECT_EQ(out.text.substr(out.text.size() - 2), "\n\n");
     }
     // The move was played on the game position.
-    EXPECT_EQ(game.undoCount, before.undoCount + 1);
-    if (game.undoCount > 0) {
-      EXPECT_EQ(MoveToText(game.undo[game.undoCount - 1].move), out.move);
+    EXPECT_EQ(game.MoveCount(), before.MoveCount() + 1);
+    if (game.MoveCount() > 0) {
+      EXPECT_EQ(MoveToText(game.MoveAt(game.MoveCount() - 1)), out.move);
     }
     if (played) *played = game;
     return out;
@@ -279,7 +279,7 @@ TEST_P(GameEnd, ConsoleAndXboard) {
   const GameEndCase& c = GetParam();
   for (ProtocolMode mode : {ProtocolMode::Console, ProtocolMode::Xboard}) {
     protocolMode = mode;
-    Position game = FromFen(c.fen);
+    Game game(FromFen(c.fen));
     const Position before = game;
     EXPECT_EQ(Captured([&] { ThinkOn(game); }), c.result) << c.name;
     EXPECT_EQ(Difference(game, before), "") << "no move is played";
@@ -290,7 +290,7 @@ TEST_P(GameEnd, ConsoleAndXboard) {
 TEST_P(GameEnd, UciAddsANullBestMove) {
   const GameEndCase& c = GetParam();
   protocolMode = ProtocolMode::Uci;
-  Position game = FromFen(c.fen);
+  Game game(FromFen(c.fen));
   const Position before = game;
   EXPECT_EQ(Captured([&] { ThinkOn(game); }), std::string(c.result) + "bestmove 0000\n") << c.name;
   EXPECT_EQ(Difference(game, before), "");
@@ -316,21 +316,21 @@ void BookWithE4(const Position& pos) {
 
 TEST_F(DriverTest, BookMoveInXboardShowsTheCandidatesAndNoSearch) {
   protocolMode = ProtocolMode::Xboard;
-  Position game = FromFen(InitialFEN);
+  Game game(FromFen(InitialFEN));
   BookWithE4(game);
   worker.nodes = 77;
   EXPECT_EQ(Captured([&] { ThinkOn(game); }),
             "\nrnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n\n"
             " 0 0 0 0      (e4 100%)\n"
             "\nmove e2e4\n\n");
-  EXPECT_EQ(MoveToText(game.undo[game.undoCount - 1].move), "e2e4");
+  EXPECT_EQ(MoveToText(game.MoveAt(game.MoveCount() - 1)), "e2e4");
   EXPECT_EQ(worker.nodes, 0u);
   EXPECT_EQ(worker.stopFlag, StopAndPlay);
 }
 
 TEST_F(DriverTest, BookMoveInUciIsOnlyTheBestMove) {
   protocolMode = ProtocolMode::Uci;
-  Position game = FromFen(InitialFEN);
+  Game game(FromFen(InitialFEN));
   BookWithE4(game);
   EXPECT_EQ(Captured([&] { ThinkOn(game); }), "\nbestmove e2e4\n");
   EXPECT_EQ(game.side, Black);
@@ -555,7 +555,7 @@ TEST_F(DriverTest, UnsettledIterationsEarnTime) {
     worker.clock.overrideMs = 0;
     SearchRequest request;
     request.limits = MakeLimits(remainingMs, 8, 0, 5000, SoftMs);  // the depth limit only as a backstop
-    Position game = FromFen(UnsettledPositions[0]);
+    Game game(FromFen(UnsettledPositions[0]));
     Think(worker, game, request);
     worker.reporter = &reporter;
     return clock.reports;
@@ -610,13 +610,13 @@ TEST_F(DriverTest, AfterDepth63TheMoveIsPlayed) {
 
 TEST_F(DriverTest, ThinkSeesTheGameHistory) {
   // Black is lost, but Nb6 brings back the position of the game's start: a draw.
-  Position game = FromFen("k7/8/1n6/8/8/8/8/KQ6 w - - 0 1");
+  Game game(FromFen("k7/8/1n6/8/8/8/8/KQ6 w - - 0 1"));
   Play(game, {"b1c1", "b6c4", "c1b1"});
   char fen[FenBufferSize];
   game.GetFEN(fen);
   Settings.limits = MakeLimits(0, 3, 0, 0, 0);
   std::string text = Captured([&] { ThinkOn(game); });
-  EXPECT_EQ(MoveToText(game.undo[game.undoCount - 1].move), "c4b6") << text;
+  EXPECT_EQ(MoveToText(game.MoveAt(game.MoveCount() - 1)), "c4b6") << text;
   Iteration last;
   const std::vector<std::string> lines = SplitLines(text);
   ASSERT_GE(lines.size(), 4u);

@@ -80,7 +80,7 @@ std::string Repeated(const std::string& line, int times) {
 TEST_F(PollTest, EachCountReadsAtMostOneLine) {
   PipedInput input(Repeated("isready\n", 1500));
   Settings.limits = MakeLimits(0, 8, 0, 0, 0);
-  Position game = FromFen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  Game game(FromFen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"));
   const std::string out = Captured([&] { ThinkOn(game); });
   long answered = 0;
   for (size_t at = 0; (at = out.find("readyok\n", at)) != std::string::npos; ++at) ++answered;
@@ -102,7 +102,7 @@ TEST_F(PollTest, LinesAfterAStopSurviveTheSearch) {
                         {"analysing, exit", StateAnalysing, "exit\n"}};
   for (const Case& c : cases) {
     PipedInput input(std::string(c.stop) + "ping 1\nisready\n");
-    Position game = FromFen(InitialFEN);
+    Game game(FromFen(InitialFEN));
     if (c.state == StateThinking) {
       Settings.limits = MakeLimits(0, 30, 0, 0, 0);
       Captured([&] { ThinkOn(game); });
@@ -124,7 +124,7 @@ TEST_F(PollTest, LinesNotActedOnAreKeptInOrder) {
   PipedInput input("fen\nisready\nsetoption name Hash value 4\nstop\nping 2\n");
   CommandQueue = {"ping 1"};
   Settings.limits = MakeLimits(0, 30, 0, 0, 0);
-  Position game = FromFen(InitialFEN);
+  Game game(FromFen(InitialFEN));
   const std::string out = Captured([&] { ThinkOn(game); });
   EXPECT_NE(out.find("readyok\n"), std::string::npos);
   EXPECT_NE(out.find("\nmove "), std::string::npos);

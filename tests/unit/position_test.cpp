@@ -273,22 +273,58 @@ TEST(Position, LongHistoryKeepsTheStackInBounds) {
   EXPECT_TRUE(PositionOk(pos));
 }
 
-// Game moves trim the history first, so a search line always fits on top and a
-// refused move or a make/unmake pair never loses history.
-TEST(Position, GameHistoryLeavesRoomForASearch) {
-  Position pos = FromFen(InitialFEN);
+// Game moves trim the records first, the position's own stack stays empty, so
+// a search line always fits on top and a make/unmake pair never loses history.
+TEST(Game, HistoryLeavesRoomForASearch) {
+  Game game(FromFen(InitialFEN));
   const char* cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
   for (int i = 0; i < 1000; ++i) {
-    pos.TrimHistory();
-    Play(pos, {cycle[i % 4]});
-    ASSERT_LE(pos.undoCount, GameHistoryLimit);
+    game.TrimHistory();
+    Play(game, {cycle[i % 4]});
+    ASSERT_LE(game.MoveCount(), GameHistoryLimit);
+    ASSERT_EQ(game.undoCount, 0);
   }
-  EXPECT_EQ(pos.ply, 1000);
-  const Position before = pos;
-  for (int i = 0; i < UndoCapacity - GameHistoryLimit; ++i) pos.MakeNullMove();
-  for (int i = 0; i < UndoCapacity - GameHistoryLimit; ++i) pos.UnmakeNullMove();
-  EXPECT_EQ(Difference(pos, before), "");
-  EXPECT_TRUE(PositionOk(pos));
+  EXPECT_EQ(game.ply, 1000);
+  const Game before = game;
+  for (int i = 0; i < UndoCapacity - 1; ++i) game.MakeNullMove();
+  for (int i = 0; i < UndoCapacity - 1; ++i) game.UnmakeNullMove();
+  EXPECT_EQ(Difference(game, before), "");
+  EXPECT_TRUE(PositionOk(game));
+}
+
+// Undo takes the records back one by one, through captures, castling, en
+// passant and promotions, to exactly the positions played through.
+TEST(Game, UndoRetracesEveryPosition) {
+  Game game(FromFen("r3k2r/pPppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"));
+  const char* moves[] = {"a2a4", "b4a3", "e1g1", "e8g8", "b7a8q", "f8a8", "d5e6", "f7e6"};
+  std::vector<Position> seen = {game};
+  for (const char* m : moves) {
+    Play(game, {m});
+    seen.push_back(game);
+  }
+  ASSERT_EQ(game.MoveCount(), 8);
+  for (int i = 8; i > 0; --i) {
+    EXPECT_EQ(MoveToText(game.MoveAt(i - 1)), moves[i - 1]);
+    game.Undo();
+    EXPECT_EQ(Difference(game, seen[size_t(i - 1)]), "") << "after taking back " << moves[i - 1];
+    EXPECT_TRUE(PositionOk(game));
+  }
+  game.Undo();  // nothing left: nothing changes
+  EXPECT_EQ(Difference(game, seen[0]), "");
+}
+
+// A copy of the game's position is the position alone, and sees the records.
+TEST(Game, CopiesTakeThePositionNotTheRecords) {
+  Game game(FromFen(InitialFEN));
+  Play(game, {"g1f3", "g8f6"});
+  const Position copy = game;
+  EXPECT_LT(sizeof(Position) * 4, sizeof(Game));
+  EXPECT_EQ(copy.earlierCount, 2);
+  EXPECT_EQ(copy.undoCount, 0);
+  EXPECT_EQ(copy.earlier[1].move, game.MoveAt(1));
+  const Game other = game;  // a whole game copies its records and sees its own
+  EXPECT_NE(other.earlier, game.earlier);
+  EXPECT_EQ(Difference(other, game), "");
 }
 
 TEST(Position, CombinedKeySeparatesRightsAndEnPassant) {

@@ -101,7 +101,7 @@ class SearchTest : public ::testing::Test {
 
   // A search for a move of game as the commands start it: under the limits of
   // Settings, with the answer a UCI interface waits for after a game's end.
-  void ThinkOn(Position& position, SearchRequest request = SearchRequest()) {
+  void ThinkOn(Game& position, SearchRequest request = SearchRequest()) {
     request.limits = Settings.limits;
     request.answerGameOver = protocolMode == ProtocolMode::Uci;
     Think(Prepared(), position, request);

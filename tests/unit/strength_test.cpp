@@ -81,7 +81,7 @@ class ThrottleTest : public SearchTest {
   // Wall time of a real search of the initial position under the settings' limits.
   int64_t SearchMs() {
     worker.clock.overrideMs = -1;
-    Position game = FromFen(InitialFEN);
+    Game game(FromFen(InitialFEN));
     const auto start = std::chrono::steady_clock::now();
     Captured([&] { ThinkOn(game); });
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
