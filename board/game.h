@@ -12,15 +12,22 @@ constexpr int GameHistoryLimit = 500;
 constexpr int GameHistoryKept = 400;
 constexpr int GameCapacity = 600;
 
+// cppcheck takes the position's members for uninitialised below: the copies
+// take them from the position copied, and a new game's board is set as a new
+// position's is, by SetFEN or SetInitial.
 struct Game : Position {
+  // cppcheck-suppress uninitDerivedMemberVar
   Game() { earlier = records; }
   // A new game from the position.
+  // cppcheck-suppress uninitDerivedMemberVar
   explicit Game(const Position& position) : Position(position) {
     earlier = records;
     earlierCount = 0;
   }
+  // cppcheck-suppress uninitDerivedMemberVar
   Game(const Game& other) : Position(other) { CopyRecords(other); }
   Game& operator=(const Game& other) {
+    if (this == &other) return *this;
     Position::operator=(other);
     CopyRecords(other);
     return *this;
