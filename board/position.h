@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/assume.h"
 #include "board/bitboard.h"
 #include "board/zobrist.h"
 
@@ -75,7 +76,7 @@ struct Position {
   inline bool IsPlainMove(Move m) const;
   inline void MakePlainMove(Move m) {
     // IsPlainMove took no king, which the make and unmake then need not test for
-    if (KindOf(MovingPiece(m)) == King) __builtin_unreachable();
+    ASSUME(KindOf(MovingPiece(m)) != King);
     MakeOrdinaryMove(m, false);
   }
   inline void UnmakeMove();
@@ -256,11 +257,7 @@ __attribute__((always_inline)) inline void Position::MakeOrdinaryMove(Move m, bo
   const size_t n = size_t(undoCount);
   // Never full here, as MakeMove sends every move the long way then; said so
   // that an unmake right after needs no test for an empty stack.
-#ifdef FENDO_CHECK_POSITION
-  if (n >= UndoCapacity) std::abort();
-#else
-  if (n >= UndoCapacity) __builtin_unreachable();
-#endif
+  ASSUME(n < UndoCapacity);
   UndoRecord& u = undo[n];
   SaveKept(u);
   u.move = m;

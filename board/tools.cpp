@@ -43,8 +43,8 @@ Position perftPos;
 enum PlainKind { QuietPieceMove, PawnStep, Capture };
 template <PlainKind kind>
 __attribute__((always_inline)) inline void MakeAndUnmakePlain(Position& pos, Move m) {
-  if ((kind == Capture) != (CapturedPiece(m) != 0)) __builtin_unreachable();
-  if (kind != Capture && (kind == PawnStep) != (KindOf(MovingPiece(m)) == Pawn)) __builtin_unreachable();
+  ASSUME((kind == Capture) == (CapturedPiece(m) != 0));
+  ASSUME(kind == Capture || (kind == PawnStep) == (KindOf(MovingPiece(m)) == Pawn));
   pos.MakePlainMove(m);
   pos.UnmakeMove();
 }
