@@ -69,16 +69,6 @@ struct Position {
   void RemovePiece(Square s);
 
   inline bool MakeMove(Move m);  // false (and nothing changed) if it leaves the own king attacked
-  // The common case of MakeMove apart, for loops that want their own unmake
-  // after it: a plain move is always legal and made inline, by either call.
-  // MakePlainMove is for an UnmakeMove at once, with nothing asked between:
-  // the new position's check facts are not reset, as nothing reads them.
-  inline bool IsPlainMove(Move m) const;
-  inline void MakePlainMove(Move m) {
-    // IsPlainMove took no king, which the make and unmake then need not test for
-    ASSUME(KindOf(MovingPiece(m)) != King);
-    MakeOrdinaryMove(m, false);
-  }
   inline void UnmakeMove();
   void MakeNullMove();
   void TrimHistory();  // before a game move: keeps the history within GameHistoryLimit
@@ -105,6 +95,9 @@ struct Position {
   void Mirror();
 
  private:
+  // Perft's leaf loop makes the common case of MakeMove its own way (board/perft.cpp).
+  friend struct PerftAccess;
+
   inline UndoRecord& PushUndo(Move m);  // needs room: see MakeRoom
   void MakeRoom() {
     if (undoCount == UndoCapacity) DropOldest(UndoDropCount);
@@ -116,7 +109,10 @@ struct Position {
   template <Color c, bool kingSide> void UnmakeCastling(const UndoRecord& u);
   bool MakeOtherSpecial(Move m);  // what MakeSpecialMove does but for castling
   void UnmakeOtherSpecial(const UndoRecord& u);
+  // forgetChecks false leaves the new position's check facts those of the old
+  // one, for an UnmakeMove at once with nothing asked between (perft's leaves).
   inline void MakeOrdinaryMove(Move m, bool forgetChecks = true);
+  static inline bool OnLine(const UndoRecord& top, uint32_t s);
   bool MakeTestedMove(Move m);  // an ordinary move whose legality takes a test
   bool AttackedAfter(Move m) const;
   inline bool AttackedOn(Square s, Color by, Bitboard all, Bitboard keep) const;
@@ -198,23 +194,10 @@ inline UndoRecord& Position::PushUndo(Move m) {
   return u;
 }
 
-// Ordinary moves here, touching only what they change; castling, en passant,
-// promotions and (rarely) other moves onto epSquare go the long way.
-// The common case inline: an ordinary move of the side to move, its king
-// outside check and staying put, and `from` on no line between the king and an
-// enemy slider, so that the move cannot uncover the king. Everything else is
-// out of line, after which nothing here is needed any more.
-// IsPlainMove tells that common case in one test, finding every other move: a
-// promotion, a move onto epSquare, a move from one of the lineSquares, and, by
-// the mask below indexed by the moving piece ^ side, the own king (12) or a
-// piece of the side not to move (odd). The mask comes twice, so that the index
-// may keep the low bit of the captured piece above it (a shift takes five bits).
-constexpr uint32_t UnusualMovers = 0xBAAABAAA;
-
 // Whether s is one of the top record's lineSquares. fendo32 reads the 32-bit
 // half that holds s (square s is bit 63 - s) and tests it in a general
 // register, where a 64-bit AND would go through SSE and back.
-inline bool OnLine(const UndoRecord& top, uint32_t s) {
+inline bool Position::OnLine(const UndoRecord& top, uint32_t s) {
 #if UINTPTR_MAX > 0xFFFFFFFFu
   return (top.lineSquares & SquareBit[s]) != 0;
 #else
@@ -226,14 +209,12 @@ inline bool OnLine(const UndoRecord& top, uint32_t s) {
 #endif
 }
 
-inline bool Position::IsPlainMove(Move m) const {
-  const uint32_t from = FromSquare(m), to = ToSquare(m);
-  return __builtin_expect(!(PromotionPiece(m) || to == epSquare ||
-                            ((UnusualMovers >> (((m >> 12) ^ uint32_t(side)) & 31)) & 1) ||
-                            OnLine(undo[undoCount], from)),
-                          1);
-}
-
+// Ordinary moves here, touching only what they change; castling, en passant,
+// promotions and (rarely) other moves onto epSquare go the long way.
+// The common case inline: an ordinary move of the side to move, its king
+// outside check and staying put, and `from` on no line between the king and an
+// enemy slider, so that the move cannot uncover the king. Everything else is
+// out of line, after which nothing here is needed any more.
 __attribute__((always_inline)) inline bool Position::MakeMove(Move m) {
   const uint32_t from = FromSquare(m), to = ToSquare(m);
   const Piece p = MovingPiece(m);

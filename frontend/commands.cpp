@@ -10,10 +10,10 @@
 
 #include "board/notation.h"
 #include "book/import.h"
-#include "board/tools.h"
 #include "board/words.h"
 #include "eval/eval_commands.h"
 #include "eval/evaluate.h"
+#include "frontend/board_commands.h"
 #include "frontend/queue.h"
 #include "frontend/version.h"
 #include "io/input.h"

@@ -1,33 +1,53 @@
-#include "board/tools.h"
+#include "board/perft.h"
 
-#include <cinttypes>
 #include <ctime>
-#include <vector>
 
 #include "board/movegen.h"
-#include "board/notation.h"
-#include "board/words.h"
-#include "io/output.h"
 
-PerftStopHook perftStopHook = nullptr;
+// The leaf loop's door into Position: the common case of MakeMove told apart
+// and made without resetting the check facts, which only a make followed at
+// once by its unmake may do. Nothing outside this file reaches it.
+struct PerftAccess {
+  // A plain move is an ordinary move of the side to move, its king outside
+  // check and staying put, and `from` on none of the lineSquares: always
+  // legal, and what MakeMove makes inline. One test finds every other move: a
+  // promotion, a move onto epSquare, a move from one of the lineSquares, and,
+  // by the mask below indexed by the moving piece ^ side, the own king (12) or
+  // a piece of the side not to move (odd). The mask comes twice, so that the
+  // index may keep the low bit of the captured piece above it (a shift takes
+  // five bits).
+  static constexpr uint32_t UnusualMovers = 0xBAAABAAA;
+
+  static bool IsPlainMove(const Position& pos, Move m) {
+    const uint32_t from = FromSquare(m), to = ToSquare(m);
+    return __builtin_expect(!(PromotionPiece(m) || to == pos.epSquare ||
+                              ((UnusualMovers >> (((m >> 12) ^ uint32_t(pos.side)) & 31)) & 1) ||
+                              Position::OnLine(pos.undo[pos.undoCount], from)),
+                            1);
+  }
+  // For a plain move only, and an UnmakeMove at once with nothing asked between.
+  static void MakePlainMove(Position& pos, Move m) {
+    // IsPlainMove took no king, which the make and unmake then need not test for
+    ASSUME(KindOf(MovingPiece(m)) != King);
+    pos.MakeOrdinaryMove(m, false);
+  }
+};
 
 namespace {
 
 // One list per remaining depth, so the recursion needs no list on the stack.
 MoveList perftLists[MaxPerftDepth + 1];
 
-const char BoardLetter[14] = {'-', '-', 'P', 'p', 'N', 'n', 'B', 'b', 'R', 'r', 'Q', 'q', 'K', 'k'};
-
-// The perft command looks at input every so many inner nodes (some
-// milliseconds), so that exit, quit or the end of input stop even a deep run
-// at once; Perft called on its own never reads input.
+// PerftDivide looks at input every so many inner nodes (some milliseconds),
+// so that a stop ends even a deep run at once; Perft never asks.
 constexpr uint32_t PollInterval = 1 << 14;
 uint32_t pollCountdown = PollInterval;
-bool polling = false, interrupted = false;
+bool (*stopHook)() = nullptr;  // PerftDivide's, while it counts a root move
+bool interrupted = false;
 
 // True once the running perft is to stop; from then on every node unwinds.
 bool Interrupted() {
-  if (!interrupted && polling && perftStopHook) interrupted = perftStopHook();
+  if (!interrupted && stopHook) interrupted = stopHook();
   pollCountdown = interrupted ? 1 : PollInterval;
   return interrupted;
 }
@@ -45,7 +65,7 @@ template <PlainKind kind>
 __attribute__((always_inline)) inline void MakeAndUnmakePlain(Position& pos, Move m) {
   ASSUME((kind == Capture) == (CapturedPiece(m) != 0));
   ASSUME(kind == Capture || (kind == PawnStep) == (KindOf(MovingPiece(m)) == Pawn));
-  pos.MakePlainMove(m);
+  PerftAccess::MakePlainMove(pos, m);
   pos.UnmakeMove();
 }
 
@@ -59,7 +79,7 @@ __attribute__((noinline)) uint64_t CountLeaves(const MoveList& list) {
   const MoveEntry* const end = list.entries + list.count;
   for (const MoveEntry* e = list.entries; e != end; ++e) {
     const Move m = e->move;
-    if (!pos.IsPlainMove(m)) {
+    if (!PerftAccess::IsPlainMove(pos, m)) {
       if (pos.MakeMove(m)) {
         pos.UnmakeMove();
       } else {
@@ -100,68 +120,30 @@ uint64_t Perft(const Position& pos, int depth) {
   return CountPaths(depth);
 }
 
-void PerftRoot(const Position& game, int depth) {
+void PerftDivide(const Position& game, int depth, PerftListener& listener, bool (*shouldStop)()) {
+  if (depth < 1 || depth > MaxPerftDepth) return;
   Position& pos = perftPos;
   pos = game;
   const clock_t t0 = std::clock();
   MoveList& list = perftLists[depth];
   GenerateMoves(pos, list);
-  Out("\n");
   uint64_t total = 0;
   for (int i = 0; i < list.count; ++i) {
     const Move m = list.entries[i].move;
     if (!pos.MakeMove(m)) continue;
-    polling = true;
+    stopHook = shouldStop;
     interrupted = false;
     const uint64_t n = CountPaths(depth - 1);
     // Also after each root move: a shallow perft may count fewer inner nodes than one interval.
     const bool stop = interrupted || Interrupted();
-    polling = interrupted = false;
+    stopHook = nullptr;
+    interrupted = false;
     pollCountdown = PollInterval;
-    if (stop) return;  // the count of this move is unfinished: no line for it, no summary
+    if (stop) return;  // the count of this move is unfinished
     total += n;
     pos.UnmakeMove();
-    Out(" %s - ", MoveToText(m).c_str());
-    Out("%" PRIu64 "\n", n);
+    listener.OnRootMove(m, n);
   }
   const clock_t t1 = std::clock();
-  const double micros = double(t1 - t0) * (1000000.0 / CLOCKS_PER_SEC);
-  Out("\n Nodes: %" PRIu64 "\n", total);
-  Out(" Time:  %lf\n", micros / 1000000.0);
-  Out(" Knps:  %lf\n\n", double(total) * 1000.0 / micros);
-}
-
-void PerftCommand(const Position& pos, const char* line) {
-  std::vector<std::string> words = SplitWords(line);
-  int depth = words.size() > 1 ? ReadInt(words[1].c_str()) : 1;
-  if (depth < 1) depth = 1;
-  if (depth > MaxPerftDepth) {
-    Out("perft depth %d is too large (at most %d)\n", depth, MaxPerftDepth);
-    return;
-  }
-  PerftRoot(pos, depth);
-}
-
-void ListMoves(const Position& pos) {
-  MoveList list;
-  GenerateMoves(pos, list);
-  for (int i = 0; i < list.count; ++i) Out("%s ", MoveToText(list.entries[i].move).c_str());
-  Out(" -- total %d moves\n", list.count);
-}
-
-void PrintBoard(const Position& pos) {
-  Out("\n");
-  for (Square s = 0; s < 64; ++s) {
-    const Piece p = pos.board[s];
-    if (p && ColorOf(p) == White) Highlight(true);
-    Out(" %c", BoardLetter[p]);
-    Highlight(false);
-    if (FileOf(s) == 7) Out("\n");
-  }
-  if (pos.undoCount) {
-    Out("\n ");
-    for (int i = 0; i < pos.undoCount; ++i) Out("%s ", MoveToText(pos.undo[i].move).c_str());
-    Out("\n ");
-  }
-  Out("\n");
+  listener.OnFinished(total, double(t1 - t0) * (1000000.0 / CLOCKS_PER_SEC));
 }
