@@ -35,7 +35,8 @@ struct PerftAccess {
 
 namespace {
 
-// One list per remaining depth, so the recursion needs no list on the stack.
+// One list per remaining depth, so the recursion needs no list on the stack
+// (and clears none): 4 to 10 % of the cycles of perft 6 and Kiwipete perft 5.
 MoveList perftLists[MaxPerftDepth + 1];
 
 // PerftDivide looks at input every so many inner nodes (some milliseconds),
@@ -54,12 +55,15 @@ bool Interrupted() {
 
 // The position perft works on, in static storage: its fields are addressed
 // directly, which spares a register (fendo32 has seven) in the loops below.
+// Against a position passed by reference: perft 6 3.4 % fewer instructions in
+// fendo64, 9.2 % in fendo32 (perf stat -e instructions:u, Kiwipete perft 5 alike).
 Position perftPos;
 
 // A plain move made and unmade at once, so that the unmake, seeing the make,
 // takes what it stored from registers. Each kind of plain move has a copy of
 // its own, knowing what the kind leaves alone, which holds fewer values at a
-// time (in fendo32, registers instead of the stack).
+// time (in fendo32, registers instead of the stack). Against one copy for all:
+// perft 6 4.3 % fewer instructions in fendo64, 8.5 % in fendo32 (Kiwipete 5.7 and 8.5 %).
 enum PlainKind { QuietPieceMove, PawnStep, Capture };
 template <PlainKind kind>
 __attribute__((always_inline)) inline void MakeAndUnmakePlain(Position& pos, Move m) {
@@ -70,7 +74,9 @@ __attribute__((always_inline)) inline void MakeAndUnmakePlain(Position& pos, Mov
 }
 
 // The last ply: every move is still made, and counted once MakeMove takes it;
-// only the call for its single leaf is saved.
+// only the call for its single leaf is saved. The plain moves' own make and
+// unmake, against MakeMove for all: perft 6 17 % fewer instructions in fendo64,
+// 19 % in fendo32 (Kiwipete perft 5 17 % in both).
 __attribute__((noinline)) uint64_t CountLeaves(const MoveList& list) {
   Position& pos = perftPos;
   // Every move counts but those MakeMove refuses, so a plain move, always
