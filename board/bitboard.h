@@ -3,15 +3,24 @@
 // so each byte is one rank with rank 8 on top. Tables are built once by
 // InitBitboards and read-only afterwards.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "board/types.h"
 
 enum Direction { East, NorthEast, North, NorthWest, West, SouthWest, South, SouthEast };
 
-extern Bitboard SquareBit[64];
-// SquareBit as a constant, for squares known when compiling.
+// The bit of square s: a8 is the most significant bit, h1 bit 0.
 constexpr Bitboard BitOf(Square s) { return Bitboard(1) << (63 - s); }
+// BitOf as a table, for squares known only when running: fendo32 loads the two
+// halves, where a 64-bit shift by a variable amount takes several steps.
+constexpr std::array<Bitboard, 64> SquareBits() {
+  std::array<Bitboard, 64> bits{};
+  for (Square s = 0; s < 64; ++s) bits[size_t(s)] = BitOf(s);
+  return bits;
+}
+inline constexpr std::array<Bitboard, 64> SquareBit = SquareBits();
 extern Bitboard Ray[64][8];
 extern Bitboard Between[64][64];
 extern int32_t Distance[64][64];

@@ -40,11 +40,6 @@ void Position::PutPiece(Square s, Piece p) {
   ForgetChecks();
 }
 
-void Position::RemovePiece(Square s) {
-  Take(s);
-  ForgetChecks();
-}
-
 void Position::DropOldest(int count) {
   // the top record goes along: it holds the check facts of this position
   std::memmove(undo, undo + count, sizeof(UndoRecord) * size_t(undoCount - count + 1));

@@ -66,7 +66,6 @@ struct Position {
 
   void Clear();
   void PutPiece(Square s, Piece p);
-  void RemovePiece(Square s);
 
   inline bool MakeMove(Move m);  // false (and nothing changed) if it leaves the own king attacked
   inline void UnmakeMove();
@@ -142,7 +141,7 @@ struct Position {
     undo[top].checkState = CheckUnknown;
     undo[top].lineSquares = AllSquares;
   }
-  // PutPiece and RemovePiece without forgetting the check facts, for make and unmake.
+  // PutPiece, and its opposite, without forgetting the check facts, for make and unmake.
   void Put(Square s, Piece p) {
     board[s] = p;
     pieces[p] ^= SquareBit[s];
