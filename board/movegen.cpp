@@ -5,41 +5,6 @@ namespace {
 constexpr Square E1 = 60, E8 = 4;
 constexpr Bitboard Rank2 = 0x000000000000FF00ull, Rank7 = 0x00FF000000000000ull;
 
-// Calls visit(square) for each square of b in PopLowest order; fendo32 walks
-// the two halves in 32-bit words, the low half first. The square is unsigned
-// so that it indexes without a sign extension.
-template <typename Visit>
-[[gnu::always_inline]] inline void ForEachSquare(Bitboard b, Visit visit) {
-#if UINTPTR_MAX > 0xFFFFFFFFu
-  for (; b; b &= b - 1) visit(uint32_t(__builtin_ctzll(b)) ^ 63u);
-#else
-  for (uint32_t low = uint32_t(b); low; low &= low - 1) visit(uint32_t(__builtin_ctz(low)) ^ 63u);
-  for (uint32_t high = uint32_t(b >> 32); high; high &= high - 1) visit(uint32_t(__builtin_ctz(high)) ^ 31u);
-#endif
-}
-
-// The same, telling visit(square, inX, inY) whether the square is in x and in
-// y; fendo32 tests the half at hand, so that x and y need no 64-bit work.
-template <typename Visit>
-[[gnu::always_inline]] inline void ForEachSquareIn(Bitboard b, Bitboard x, Bitboard y, Visit visit) {
-#if UINTPTR_MAX > 0xFFFFFFFFu
-  for (; b; b &= b - 1) {
-    const Bitboard bit = b & (~b + 1);
-    visit(uint32_t(__builtin_ctzll(b)) ^ 63u, (x & bit) != 0, (y & bit) != 0);
-  }
-#else
-  const uint32_t xLow = uint32_t(x), yLow = uint32_t(y), xHigh = uint32_t(x >> 32), yHigh = uint32_t(y >> 32);
-  for (uint32_t low = uint32_t(b); low; low &= low - 1) {
-    const uint32_t bit = low & (~low + 1);
-    visit(uint32_t(__builtin_ctz(low)) ^ 63u, (xLow & bit) != 0, (yLow & bit) != 0);
-  }
-  for (uint32_t high = uint32_t(b >> 32); high; high &= high - 1) {
-    const uint32_t bit = high & (~high + 1);
-    visit(uint32_t(__builtin_ctz(high)) ^ 31u, (xHigh & bit) != 0, (yHigh & bit) != 0);
-  }
-#endif
-}
-
 constexpr Move FromWord(uint32_t from, Piece p) { return from | Move(p) << 12; }
 
 // Appends to a list with the count in a register, unchecked: a generator asks

@@ -62,22 +62,12 @@ inline bool Meet(Bitboard a, Bitboard b) {
 }
 
 // Calls visit with the squares between s and each square of sliders (all on
-// lines through s) until one call returns true, and tells whether one did;
-// fendo32 walks the halves in 32-bit words.
+// lines through s) until one call returns true, and tells whether one did.
 template <typename Visit>
 [[gnu::always_inline]] inline bool AnyLine(Bitboard sliders, Square s, Visit visit) {
-  // Between[s][t] is Between[t][s]; bit i stands for square 63 - i.
-  const Bitboard* const last = Between[s] + 63;
-#if UINTPTR_MAX > 0xFFFFFFFFu
-  for (; sliders; sliders &= sliders - 1)
-    if (visit(*(last - __builtin_ctzll(sliders)))) return true;
-#else
-  for (uint32_t low = uint32_t(sliders); low; low &= low - 1)
-    if (visit(*(last - __builtin_ctz(low)))) return true;
-  for (uint32_t high = uint32_t(sliders >> 32); high; high &= high - 1)
-    if (visit(*(last - 32 - __builtin_ctz(high)))) return true;
-#endif
-  return false;
+  // Between[s][t] is Between[t][s]
+  const Bitboard* const between = Between[s];
+  return AnySquare(sliders, [&](uint32_t t) __attribute__((always_inline)) { return visit(between[t]); });
 }
 
 // The pawns, knights and king of `by` that attack s.

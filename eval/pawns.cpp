@@ -1,6 +1,6 @@
 #include "eval/pawns.h"
 
-#include "eval/squares.h"
+#include "board/bitboard.h"
 
 PawnHashEntry* PawnHashTable = nullptr;
 int64_t pawnHashEntries = 0;
