@@ -2,7 +2,6 @@
 
 namespace {
 
-constexpr Square E1 = 60, E8 = 4;
 constexpr Bitboard Rank2 = 0x000000000000FF00ull, Rank7 = 0x00FF000000000000ull;
 
 constexpr Move FromWord(uint32_t from, Piece p) { return from | Move(p) << 12; }
@@ -165,20 +164,22 @@ template <Color C>
 
 // The king's own square is the one InCheck looks at, so its answer (found once
 // per position and kept) stands for the first of the three attack tests.
+// The squares the king crosses and takes (the rook's and the king's new ones)
+// must be empty and unattacked, and on the long side the one the rook crosses
+// besides empty.
 template <Color C>
 [[gnu::always_inline]] inline void Castling(const Position& pos, Writer& out) {
-  constexpr Square k = C == White ? E1 : E8;
-  constexpr uint8_t kingSide = C == White ? CastleWK : CastleBK;
-  constexpr uint8_t queenSide = C == White ? CastleWQ : CastleBQ;
+  constexpr CastlingSquares s = CastlingOf(C, true), l = CastlingOf(C, false);
+  constexpr Square k = s.kingFrom;
   constexpr Piece rook = Rook | C;
   if (pos.kingSquare[C] != k || pos.board[k] != (King | C) || !out.Room()) return;
   // A right read from text may lack its rook; such a right is kept but never used.
-  if ((pos.castling & kingSide) && pos.board[k + 3] == rook && !pos.board[k + 1] && !pos.board[k + 2] &&
-      !pos.InCheck() && !EitherAttacked<C>(pos, k + 1, k + 2))
-    out.Add(MakeMoveWord(k, k + 2, King | C));
-  if ((pos.castling & queenSide) && pos.board[k - 4] == rook && !pos.board[k - 1] && !pos.board[k - 2] &&
-      !pos.board[k - 3] && !pos.InCheck() && !EitherAttacked<C>(pos, k - 1, k - 2))
-    out.Add(MakeMoveWord(k, k - 2, King | C));
+  if ((pos.castling & s.right) && pos.board[s.rookFrom] == rook && !pos.board[s.rookTo] && !pos.board[s.kingTo] &&
+      !pos.InCheck() && !EitherAttacked<C>(pos, s.rookTo, s.kingTo))
+    out.Add(MakeMoveWord(k, s.kingTo, King | C));
+  if ((pos.castling & l.right) && pos.board[l.rookFrom] == rook && !pos.board[l.rookTo] && !pos.board[l.kingTo] &&
+      !pos.board[l.rookFrom + 1] && !pos.InCheck() && !EitherAttacked<C>(pos, l.rookTo, l.kingTo))
+    out.Add(MakeMoveWord(k, l.kingTo, King | C));
 }
 
 template <Color C>

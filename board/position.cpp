@@ -162,23 +162,22 @@ void Position::CheckRejected(Move m) {
 
 namespace {
 
-// The squares of one castling: the king's from its starting square, the
-// rook's from its corner to the square the king crosses.
+// One castling's squares as constants, with the pieces and bits they give.
 template <Color c, bool kingSide>
 struct Castles {
-  static constexpr Square kingFrom = c == White ? 60 : 4;
-  static constexpr Square kingTo = kingSide ? kingFrom + 2 : kingFrom - 2;
-  static constexpr Square rookFrom = kingSide ? kingFrom + 3 : kingFrom - 4;
-  static constexpr Square rookTo = kingSide ? kingFrom + 1 : kingFrom - 1;
+  static constexpr CastlingSquares squares = CastlingOf(c, kingSide);
+  static constexpr Square kingFrom = squares.kingFrom, kingTo = squares.kingTo;
+  static constexpr Square rookFrom = squares.rookFrom, rookTo = squares.rookTo;
   static constexpr Piece king = King | c, rook = Rook | c;
   static constexpr Bitboard kingBits = BitOf(kingFrom) | BitOf(kingTo), rookBits = BitOf(rookFrom) | BitOf(rookTo);
-  static constexpr uint8_t castled = c == White ? (kingSide ? CastledWK : CastledWQ) : (kingSide ? CastledBK : CastledBQ);
+  static constexpr uint8_t castled = squares.castled;
+  static constexpr Move word = MakeMoveWord(kingFrom, kingTo, king);
 };
 
 // A castling move word, whatever its promotion field (IsCastlingMove and no capture).
 constexpr Move CastlingBits = 0xFFFFF;
-constexpr Move WhiteShort = MakeMoveWord(60, 62, WhiteKing), WhiteLong = MakeMoveWord(60, 58, WhiteKing);
-constexpr Move BlackShort = MakeMoveWord(4, 6, BlackKing), BlackLong = MakeMoveWord(4, 2, BlackKing);
+constexpr Move WhiteShort = Castles<White, true>::word, WhiteLong = Castles<White, false>::word;
+constexpr Move BlackShort = Castles<Black, true>::word, BlackLong = Castles<Black, false>::word;
 
 }  // namespace
 

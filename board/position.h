@@ -9,6 +9,7 @@
 
 #include "board/assume.h"
 #include "board/bitboard.h"
+#include "board/castling.h"
 #include "board/zobrist.h"
 
 // The record on top of the stack, undo[undoCount], is not pushed yet: it holds
@@ -167,12 +168,6 @@ static_assert(offsetof(Position, epSquare) - offsetof(Position, hash) ==
               offsetof(Position, fifty) - offsetof(Position, hash) == offsetof(UndoRecord, fifty) &&
               offsetof(Position, castling) - offsetof(Position, hash) == offsetof(UndoRecord, castling),
               "the kept fields lie alike in Position and UndoRecord");
-
-// Castling is the king's two-square step from its own starting square (e1 is
-// square 60, e8 square 4).
-constexpr bool IsCastlingMove(Square from, Square to, Piece p) {
-  return KindOf(p) == King && from == (ColorOf(p) == White ? 60 : 4) && (to == from + 2 || to == from - 2);
-}
 
 // An ordinary move found illegal before it was made. The position-checking
 // build makes it the long way, which must come to the same answer.
