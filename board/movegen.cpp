@@ -151,10 +151,7 @@ template <Color C, bool Sparse>
 template <Color C>
 [[gnu::always_inline]] inline bool EitherAttacked(const Position& pos, Square a, Square b) {
   constexpr Color o = C ^ 1;
-  if ((((PawnAttacks[a][C] | PawnAttacks[b][C]) & pos.pieces[Pawn | o]) |
-       ((KnightAttacks[a] | KnightAttacks[b]) & pos.pieces[Knight | o]) |
-       ((KingAttacks[a] | KingAttacks[b]) & pos.pieces[King | o])) != 0)
-    return true;
+  if (LeapersOnEither(pos, a, b, o)) return true;
   const Bitboard all = pos.Occupancy();
   const Bitboard diagonal = (pos.pieces[Bishop | o] | pos.pieces[Queen | o]) & (BishopRays[a] | BishopRays[b]);
   if (diagonal && ((BishopAttacks(a, all) | BishopAttacks(b, all)) & diagonal)) return true;
@@ -231,10 +228,7 @@ void Evasions(const Position& pos, MoveList& list) {
   Writer out(list);
   const Square k = pos.kingSquare[C];
   const Bitboard all = pos.Occupancy();
-  const Bitboard checkers = (PawnAttacks[k][C] & pos.pieces[Pawn | o]) | (KnightAttacks[k] & pos.pieces[Knight | o]) |
-                            (KingAttacks[k] & pos.pieces[King | o]) |
-                            (BishopAttacks(k, all) & (pos.pieces[Bishop | o] | pos.pieces[Queen | o])) |
-                            (RookAttacks(k, all) & (pos.pieces[Rook | o] | pos.pieces[Queen | o]));
+  const Bitboard checkers = AttackersOf(pos, k, o, all);
   Bitboard targets = checkers;
   for (Bitboard x = checkers; x;) targets |= Between[PopLowest(x)][k];
 

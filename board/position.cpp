@@ -70,17 +70,6 @@ template <typename Visit>
   return AnySquare(sliders, [&](uint32_t t) __attribute__((always_inline)) { return visit(between[t]); });
 }
 
-// The pawns, knights and king of `by` that attack s.
-inline Bitboard LeapersOn(const Position& pos, Square s, Color by) {
-  return (PawnAttacks[s][by ^ 1] & pos.pieces[Pawn | by]) | (KnightAttacks[s] & pos.pieces[Knight | by]) |
-         (KingAttacks[s] & pos.pieces[King | by]);
-}
-// The bishops, rooks and queens of `by` on lines through s, blocked or not.
-inline Bitboard SlidersOnLines(const Position& pos, Square s, Color by) {
-  const Bitboard queens = pos.pieces[Queen | by];
-  return ((pos.pieces[Bishop | by] | queens) & BishopRays[s]) | ((pos.pieces[Rook | by] | queens) & RookRays[s]);
-}
-
 }  // namespace
 
 // Whether s is attacked by `by` on a board with the squares `all` occupied,

@@ -306,6 +306,41 @@ __attribute__((always_inline)) inline void Position::UnmakeMove() {
 #endif
 }
 
+// Who attacks a square. The pawns, knights and king of `by` that attack s.
+[[gnu::always_inline]] inline Bitboard LeapersOn(const Position& pos, Square s, Color by) {
+  return (PawnAttacks[s][by ^ 1] & pos.pieces[Pawn | by]) | (KnightAttacks[s] & pos.pieces[Knight | by]) |
+         (KingAttacks[s] & pos.pieces[King | by]);
+}
+// The same for a or b, factored by kind: against LeapersOn twice, about 2 % fewer
+// cycles of fendo64 bench in castling's test (perf stat -e cycles:u, best of 8).
+[[gnu::always_inline]] inline Bitboard LeapersOnEither(const Position& pos, Square a, Square b, Color by) {
+  return ((PawnAttacks[a][by ^ 1] | PawnAttacks[b][by ^ 1]) & pos.pieces[Pawn | by]) |
+         ((KnightAttacks[a] | KnightAttacks[b]) & pos.pieces[Knight | by]) |
+         ((KingAttacks[a] | KingAttacks[b]) & pos.pieces[King | by]);
+}
+// The bishops, rooks and queens of `by` on lines through s, blocked or not.
+[[gnu::always_inline]] inline Bitboard SlidersOnLines(const Position& pos, Square s, Color by) {
+  const Bitboard queens = pos.pieces[Queen | by];
+  return ((pos.pieces[Bishop | by] | queens) & BishopRays[s]) | ((pos.pieces[Rook | by] | queens) & RookRays[s]);
+}
+// The pieces of `by` that attack s when the squares of `occupied` are occupied.
+[[gnu::always_inline]] inline Bitboard AttackersOf(const Position& pos, Square s, Color by, Bitboard occupied) {
+  return LeapersOn(pos, s, by) | (BishopAttacks(s, occupied) & (pos.pieces[Bishop | by] | pos.pieces[Queen | by])) |
+         (RookAttacks(s, occupied) & (pos.pieces[Rook | by] | pos.pieces[Queen | by]));
+}
+// Both sides' attackers of s with the squares of `occupied` occupied, for
+// exchanges; pieces off `occupied` are the caller's to remove. A slider lookup
+// is made only where a slider of its kind stands on one of the lines of s.
+[[gnu::always_inline]] inline Bitboard AttackersOf(const Position& pos, Square s, Bitboard occupied) {
+  const Bitboard queens = pos.pieces[WhiteQueen] | pos.pieces[BlackQueen];
+  const Bitboard diagonal = (pos.pieces[WhiteBishop] | pos.pieces[BlackBishop] | queens) & BishopRays[s];
+  const Bitboard straight = (pos.pieces[WhiteRook] | pos.pieces[BlackRook] | queens) & RookRays[s];
+  Bitboard attackers = LeapersOn(pos, s, White) | LeapersOn(pos, s, Black);
+  if (diagonal) attackers |= BishopAttacks(s, occupied) & diagonal;
+  if (straight) attackers |= RookAttacks(s, occupied) & straight;
+  return attackers;
+}
+
 constexpr int FenBufferSize = 128;
 extern const char* const InitialFEN;
 
