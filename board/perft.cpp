@@ -126,17 +126,16 @@ uint64_t Perft(const Position& pos, int depth) {
   return CountPaths(depth);
 }
 
-void PerftDivide(const Position& game, int depth, PerftListener& listener, bool (*shouldStop)()) {
+void PerftDivide(const Position& pos, int depth, PerftListener& listener, bool (*shouldStop)()) {
   if (depth < 1 || depth > MaxPerftDepth) return;
-  Position& pos = perftPos;
-  pos = game;
+  perftPos = pos;
   const clock_t t0 = std::clock();
   MoveList& list = perftLists[depth];
-  GenerateMoves(pos, list);
+  GenerateMoves(perftPos, list);
   uint64_t total = 0;
   for (int i = 0; i < list.count; ++i) {
     const Move m = list.entries[i].move;
-    if (!pos.MakeMove(m)) continue;
+    if (!perftPos.MakeMove(m)) continue;
     stopHook = shouldStop;
     interrupted = false;
     const uint64_t n = CountPaths(depth - 1);
@@ -147,7 +146,7 @@ void PerftDivide(const Position& game, int depth, PerftListener& listener, bool 
     pollCountdown = PollInterval;
     if (stop) return;  // the count of this move is unfinished
     total += n;
-    pos.UnmakeMove();
+    perftPos.UnmakeMove();
     listener.OnRootMove(m, n);
   }
   const clock_t t1 = std::clock();
