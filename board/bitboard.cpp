@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-Bitboard SquareBit[64];
 Bitboard Ray[64][8];
 Bitboard Between[64][64];
 int32_t Distance[64][64];
@@ -126,8 +125,6 @@ void FillSliderTable(Bitboard* table, uint8_t* counts, int32_t* offset, Bitboard
 }  // namespace
 
 void InitBitboards() {
-  for (Square s = 0; s < 64; ++s) SquareBit[s] = 1ull << (63 - s);
-
   for (Square s = 0; s < 64; ++s) {
     for (Square t = 0; t < 64; ++t) {
       Between[s][t] = 0;

@@ -3,15 +3,24 @@
 // so each byte is one rank with rank 8 on top. Tables are built once by
 // InitBitboards and read-only afterwards.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "board/types.h"
 
 enum Direction { East, NorthEast, North, NorthWest, West, SouthWest, South, SouthEast };
 
-extern Bitboard SquareBit[64];
-// SquareBit as a constant, for squares known when compiling.
+// The bit of square s: a8 is the most significant bit, h1 bit 0.
 constexpr Bitboard BitOf(Square s) { return Bitboard(1) << (63 - s); }
+// BitOf as a table, for squares known only when running: fendo32 loads the two
+// halves, where a 64-bit shift by a variable amount takes several steps.
+constexpr std::array<Bitboard, 64> SquareBits() {
+  std::array<Bitboard, 64> bits{};
+  for (Square s = 0; s < 64; ++s) bits[size_t(s)] = BitOf(s);
+  return bits;
+}
+inline constexpr std::array<Bitboard, 64> SquareBit = SquareBits();
 extern Bitboard Ray[64][8];
 extern Bitboard Between[64][64];
 extern int32_t Distance[64][64];
@@ -64,6 +73,56 @@ inline Square PopLowest(Bitboard& b) {
   Square s = LowestSquare(b);
   b &= b - 1;
   return s;
+}
+
+// The square walk: calls visit(square) for each square of b in PopLowest
+// order until a call returns true, and tells whether one did. fendo32 walks
+// the two halves in 32-bit words, the low half first, which spares it
+// PopLowest's 64-bit arithmetic. The square is unsigned so that it indexes
+// without a sign extension.
+template <typename Visit>
+[[gnu::always_inline]] inline bool AnySquare(Bitboard b, Visit visit) {
+#if UINTPTR_MAX > 0xFFFFFFFFu
+  for (; b; b &= b - 1)
+    if (visit(uint32_t(__builtin_ctzll(b)) ^ 63u)) return true;
+#else
+  for (uint32_t low = uint32_t(b); low; low &= low - 1)
+    if (visit(uint32_t(__builtin_ctz(low)) ^ 63u)) return true;
+  for (uint32_t high = uint32_t(b >> 32); high; high &= high - 1)
+    if (visit(uint32_t(__builtin_ctz(high)) ^ 31u)) return true;
+#endif
+  return false;
+}
+
+// The walk over every square of b.
+template <typename Visit>
+[[gnu::always_inline]] inline void ForEachSquare(Bitboard b, Visit visit) {
+  AnySquare(b, [&](uint32_t s) __attribute__((always_inline)) {
+    visit(s);
+    return false;
+  });
+}
+
+// The same, telling visit(square, inX, inY) whether the square is in x and in
+// y; fendo32 tests the half at hand, so that x and y need no 64-bit work.
+template <typename Visit>
+[[gnu::always_inline]] inline void ForEachSquareIn(Bitboard b, Bitboard x, Bitboard y, Visit visit) {
+#if UINTPTR_MAX > 0xFFFFFFFFu
+  for (; b; b &= b - 1) {
+    const Bitboard bit = b & (~b + 1);
+    visit(uint32_t(__builtin_ctzll(b)) ^ 63u, (x & bit) != 0, (y & bit) != 0);
+  }
+#else
+  const uint32_t xLow = uint32_t(x), yLow = uint32_t(y), xHigh = uint32_t(x >> 32), yHigh = uint32_t(y >> 32);
+  for (uint32_t low = uint32_t(b); low; low &= low - 1) {
+    const uint32_t bit = low & (~low + 1);
+    visit(uint32_t(__builtin_ctz(low)) ^ 63u, (xLow & bit) != 0, (yLow & bit) != 0);
+  }
+  for (uint32_t high = uint32_t(b >> 32); high; high &= high - 1) {
+    const uint32_t bit = high & (~high + 1);
+    visit(uint32_t(__builtin_ctz(high)) ^ 31u, (xHigh & bit) != 0, (yHigh & bit) != 0);
+  }
+#endif
 }
 
 // Parallel bit sums; fendo32 sums the halves in 32-bit words with a single

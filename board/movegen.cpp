@@ -2,43 +2,7 @@
 
 namespace {
 
-constexpr Square E1 = 60, E8 = 4;
 constexpr Bitboard Rank2 = 0x000000000000FF00ull, Rank7 = 0x00FF000000000000ull;
-
-// Calls visit(square) for each square of b in PopLowest order; fendo32 walks
-// the two halves in 32-bit words, the low half first. The square is unsigned
-// so that it indexes without a sign extension.
-template <typename Visit>
-[[gnu::always_inline]] inline void ForEachSquare(Bitboard b, Visit visit) {
-#if UINTPTR_MAX > 0xFFFFFFFFu
-  for (; b; b &= b - 1) visit(uint32_t(__builtin_ctzll(b)) ^ 63u);
-#else
-  for (uint32_t low = uint32_t(b); low; low &= low - 1) visit(uint32_t(__builtin_ctz(low)) ^ 63u);
-  for (uint32_t high = uint32_t(b >> 32); high; high &= high - 1) visit(uint32_t(__builtin_ctz(high)) ^ 31u);
-#endif
-}
-
-// The same, telling visit(square, inX, inY) whether the square is in x and in
-// y; fendo32 tests the half at hand, so that x and y need no 64-bit work.
-template <typename Visit>
-[[gnu::always_inline]] inline void ForEachSquareIn(Bitboard b, Bitboard x, Bitboard y, Visit visit) {
-#if UINTPTR_MAX > 0xFFFFFFFFu
-  for (; b; b &= b - 1) {
-    const Bitboard bit = b & (~b + 1);
-    visit(uint32_t(__builtin_ctzll(b)) ^ 63u, (x & bit) != 0, (y & bit) != 0);
-  }
-#else
-  const uint32_t xLow = uint32_t(x), yLow = uint32_t(y), xHigh = uint32_t(x >> 32), yHigh = uint32_t(y >> 32);
-  for (uint32_t low = uint32_t(b); low; low &= low - 1) {
-    const uint32_t bit = low & (~low + 1);
-    visit(uint32_t(__builtin_ctz(low)) ^ 63u, (xLow & bit) != 0, (yLow & bit) != 0);
-  }
-  for (uint32_t high = uint32_t(b >> 32); high; high &= high - 1) {
-    const uint32_t bit = high & (~high + 1);
-    visit(uint32_t(__builtin_ctz(high)) ^ 31u, (xHigh & bit) != 0, (yHigh & bit) != 0);
-  }
-#endif
-}
 
 constexpr Move FromWord(uint32_t from, Piece p) { return from | Move(p) << 12; }
 
@@ -187,10 +151,7 @@ template <Color C, bool Sparse>
 template <Color C>
 [[gnu::always_inline]] inline bool EitherAttacked(const Position& pos, Square a, Square b) {
   constexpr Color o = C ^ 1;
-  if ((((PawnAttacks[a][C] | PawnAttacks[b][C]) & pos.pieces[Pawn | o]) |
-       ((KnightAttacks[a] | KnightAttacks[b]) & pos.pieces[Knight | o]) |
-       ((KingAttacks[a] | KingAttacks[b]) & pos.pieces[King | o])) != 0)
-    return true;
+  if (LeapersOnEither(pos, a, b, o)) return true;
   const Bitboard all = pos.Occupancy();
   const Bitboard diagonal = (pos.pieces[Bishop | o] | pos.pieces[Queen | o]) & (BishopRays[a] | BishopRays[b]);
   if (diagonal && ((BishopAttacks(a, all) | BishopAttacks(b, all)) & diagonal)) return true;
@@ -200,20 +161,22 @@ template <Color C>
 
 // The king's own square is the one InCheck looks at, so its answer (found once
 // per position and kept) stands for the first of the three attack tests.
+// The squares the king crosses and takes (the rook's and the king's new ones)
+// must be empty and unattacked, and on the long side the one the rook crosses
+// besides empty.
 template <Color C>
 [[gnu::always_inline]] inline void Castling(const Position& pos, Writer& out) {
-  constexpr Square k = C == White ? E1 : E8;
-  constexpr uint8_t kingSide = C == White ? CastleWK : CastleBK;
-  constexpr uint8_t queenSide = C == White ? CastleWQ : CastleBQ;
+  constexpr CastlingSquares s = CastlingOf(C, true), l = CastlingOf(C, false);
+  constexpr Square k = s.kingFrom;
   constexpr Piece rook = Rook | C;
   if (pos.kingSquare[C] != k || pos.board[k] != (King | C) || !out.Room()) return;
   // A right read from text may lack its rook; such a right is kept but never used.
-  if ((pos.castling & kingSide) && pos.board[k + 3] == rook && !pos.board[k + 1] && !pos.board[k + 2] &&
-      !pos.InCheck() && !EitherAttacked<C>(pos, k + 1, k + 2))
-    out.Add(MakeMoveWord(k, k + 2, King | C));
-  if ((pos.castling & queenSide) && pos.board[k - 4] == rook && !pos.board[k - 1] && !pos.board[k - 2] &&
-      !pos.board[k - 3] && !pos.InCheck() && !EitherAttacked<C>(pos, k - 1, k - 2))
-    out.Add(MakeMoveWord(k, k - 2, King | C));
+  if ((pos.castling & s.right) && pos.board[s.rookFrom] == rook && !pos.board[s.rookTo] && !pos.board[s.kingTo] &&
+      !pos.InCheck() && !EitherAttacked<C>(pos, s.rookTo, s.kingTo))
+    out.Add(MakeMoveWord(k, s.kingTo, King | C));
+  if ((pos.castling & l.right) && pos.board[l.rookFrom] == rook && !pos.board[l.rookTo] && !pos.board[l.kingTo] &&
+      !pos.board[l.rookFrom + 1] && !pos.InCheck() && !EitherAttacked<C>(pos, l.rookTo, l.kingTo))
+    out.Add(MakeMoveWord(k, l.kingTo, King | C));
 }
 
 template <Color C>
@@ -265,10 +228,7 @@ void Evasions(const Position& pos, MoveList& list) {
   Writer out(list);
   const Square k = pos.kingSquare[C];
   const Bitboard all = pos.Occupancy();
-  const Bitboard checkers = (PawnAttacks[k][C] & pos.pieces[Pawn | o]) | (KnightAttacks[k] & pos.pieces[Knight | o]) |
-                            (KingAttacks[k] & pos.pieces[King | o]) |
-                            (BishopAttacks(k, all) & (pos.pieces[Bishop | o] | pos.pieces[Queen | o])) |
-                            (RookAttacks(k, all) & (pos.pieces[Rook | o] | pos.pieces[Queen | o]));
+  const Bitboard checkers = AttackersOf(pos, k, o, all);
   Bitboard targets = checkers;
   for (Bitboard x = checkers; x;) targets |= Between[PopLowest(x)][k];
 

@@ -10,9 +10,7 @@ const char PromotionLetter[14] = {0, 0, 0, 0, 'n', 'n', 'b', 'b', 'r', 'r', 'q',
 const char SanLetter[14] = {0, 0, 0, 0, 'N', 'N', 'B', 'B', 'R', 'R', 'Q', 'Q', 'K', 'K'};
 
 bool IsCastling(Move m) {
-  const Square from = FromSquare(m), to = ToSquare(m);
-  return KindOf(MovingPiece(m)) == King && !CapturedPiece(m) && !PromotionPiece(m) &&
-         ((from == 60 && (to == 62 || to == 58)) || (from == 4 && (to == 6 || to == 2)));
+  return !CapturedPiece(m) && !PromotionPiece(m) && IsCastlingMove(FromSquare(m), ToSquare(m), MovingPiece(m));
 }
 
 bool StartsWith(const char* text, const char* prefix) {

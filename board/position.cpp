@@ -41,11 +41,6 @@ void Position::PutPiece(Square s, Piece p) {
   ForgetChecks();
 }
 
-void Position::RemovePiece(Square s) {
-  Take(s);
-  ForgetChecks();
-}
-
 void Position::DropOldest(int count) {
   // the top record goes along: it holds the check facts of this position
   std::memmove(undo, undo + count, sizeof(UndoRecord) * size_t(undoCount - count + 1));
@@ -64,33 +59,12 @@ inline bool Meet(Bitboard a, Bitboard b) {
 }
 
 // Calls visit with the squares between s and each square of sliders (all on
-// lines through s) until one call returns true, and tells whether one did;
-// fendo32 walks the halves in 32-bit words.
+// lines through s) until one call returns true, and tells whether one did.
 template <typename Visit>
 [[gnu::always_inline]] inline bool AnyLine(Bitboard sliders, Square s, Visit visit) {
-  // Between[s][t] is Between[t][s]; bit i stands for square 63 - i.
-  const Bitboard* const last = Between[s] + 63;
-#if UINTPTR_MAX > 0xFFFFFFFFu
-  for (; sliders; sliders &= sliders - 1)
-    if (visit(*(last - __builtin_ctzll(sliders)))) return true;
-#else
-  for (uint32_t low = uint32_t(sliders); low; low &= low - 1)
-    if (visit(*(last - __builtin_ctz(low)))) return true;
-  for (uint32_t high = uint32_t(sliders >> 32); high; high &= high - 1)
-    if (visit(*(last - 32 - __builtin_ctz(high)))) return true;
-#endif
-  return false;
-}
-
-// The pawns, knights and king of `by` that attack s.
-inline Bitboard LeapersOn(const Position& pos, Square s, Color by) {
-  return (PawnAttacks[s][by ^ 1] & pos.pieces[Pawn | by]) | (KnightAttacks[s] & pos.pieces[Knight | by]) |
-         (KingAttacks[s] & pos.pieces[King | by]);
-}
-// The bishops, rooks and queens of `by` on lines through s, blocked or not.
-inline Bitboard SlidersOnLines(const Position& pos, Square s, Color by) {
-  const Bitboard queens = pos.pieces[Queen | by];
-  return ((pos.pieces[Bishop | by] | queens) & BishopRays[s]) | ((pos.pieces[Rook | by] | queens) & RookRays[s]);
+  // Between[s][t] is Between[t][s]
+  const Bitboard* const between = Between[s];
+  return AnySquare(sliders, [&](uint32_t t) __attribute__((always_inline)) { return visit(between[t]); });
 }
 
 }  // namespace
@@ -174,23 +148,22 @@ void Position::CheckRejected(Move m) {
 
 namespace {
 
-// The squares of one castling: the king's from its starting square, the
-// rook's from its corner to the square the king crosses.
+// One castling's squares as constants, with the pieces and bits they give.
 template <Color c, bool kingSide>
 struct Castles {
-  static constexpr Square kingFrom = c == White ? 60 : 4;
-  static constexpr Square kingTo = kingSide ? kingFrom + 2 : kingFrom - 2;
-  static constexpr Square rookFrom = kingSide ? kingFrom + 3 : kingFrom - 4;
-  static constexpr Square rookTo = kingSide ? kingFrom + 1 : kingFrom - 1;
+  static constexpr CastlingSquares squares = CastlingOf(c, kingSide);
+  static constexpr Square kingFrom = squares.kingFrom, kingTo = squares.kingTo;
+  static constexpr Square rookFrom = squares.rookFrom, rookTo = squares.rookTo;
   static constexpr Piece king = King | c, rook = Rook | c;
   static constexpr Bitboard kingBits = BitOf(kingFrom) | BitOf(kingTo), rookBits = BitOf(rookFrom) | BitOf(rookTo);
-  static constexpr uint8_t castled = c == White ? (kingSide ? CastledWK : CastledWQ) : (kingSide ? CastledBK : CastledBQ);
+  static constexpr uint8_t castled = squares.castled;
+  static constexpr Move word = MakeMoveWord(kingFrom, kingTo, king);
 };
 
 // A castling move word, whatever its promotion field (IsCastlingMove and no capture).
 constexpr Move CastlingBits = 0xFFFFF;
-constexpr Move WhiteShort = MakeMoveWord(60, 62, WhiteKing), WhiteLong = MakeMoveWord(60, 58, WhiteKing);
-constexpr Move BlackShort = MakeMoveWord(4, 6, BlackKing), BlackLong = MakeMoveWord(4, 2, BlackKing);
+constexpr Move WhiteShort = Castles<White, true>::word, WhiteLong = Castles<White, false>::word;
+constexpr Move BlackShort = Castles<Black, true>::word, BlackLong = Castles<Black, false>::word;
 
 }  // namespace
 

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/assume.h"
 #include "board/bitboard.h"
+#include "board/castling.h"
 #include "board/zobrist.h"
 
 // The record on top of the stack, undo[undoCount], is not pushed yet: it holds
@@ -69,19 +71,8 @@ struct Position {
 
   void Clear();
   void PutPiece(Square s, Piece p);
-  void RemovePiece(Square s);
 
   inline bool MakeMove(Move m);  // false (and nothing changed) if it leaves the own king attacked
-  // The common case of MakeMove apart, for loops that want their own unmake
-  // after it: a plain move is always legal and made inline, by either call.
-  // MakePlainMove is for an UnmakeMove at once, with nothing asked between:
-  // the new position's check facts are not reset, as nothing reads them.
-  inline bool IsPlainMove(Move m) const;
-  inline void MakePlainMove(Move m) {
-    // IsPlainMove took no king, which the make and unmake then need not test for
-    if (KindOf(MovingPiece(m)) == King) __builtin_unreachable();
-    MakeOrdinaryMove(m, false);
-  }
   inline void UnmakeMove();
   void MakeNullMove();
   void UnmakeNullMove();
@@ -110,6 +101,9 @@ struct Position {
   void Mirror();
 
  private:
+  // Perft's leaf loop makes the common case of MakeMove its own way (board/perft.cpp).
+  friend struct PerftAccess;
+
   inline UndoRecord& PushUndo(Move m);  // needs room: see MakeRoom
   void MakeRoom() {
     if (undoCount == UndoCapacity) DropOldest(UndoDropCount);
@@ -121,7 +115,10 @@ struct Position {
   template <Color c, bool kingSide> void UnmakeCastling(const UndoRecord& u);
   bool MakeOtherSpecial(Move m);  // what MakeSpecialMove does but for castling
   void UnmakeOtherSpecial(const UndoRecord& u);
+  // forgetChecks false leaves the new position's check facts those of the old
+  // one, for an UnmakeMove at once with nothing asked between (perft's leaves).
   inline void MakeOrdinaryMove(Move m, bool forgetChecks = true);
+  static inline bool OnLine(const UndoRecord& top, uint32_t s);
   bool MakeTestedMove(Move m);  // an ordinary move whose legality takes a test
   bool AttackedAfter(Move m) const;
   inline bool AttackedOn(Square s, Color by, Bitboard all, Bitboard keep) const;
@@ -154,7 +151,7 @@ struct Position {
     undo[top].checkState = CheckUnknown;
     undo[top].lineSquares = AllSquares;
   }
-  // PutPiece and RemovePiece without forgetting the check facts, for make and unmake.
+  // PutPiece, and its opposite, without forgetting the check facts, for make and unmake.
   void Put(Square s, Piece p) {
     board[s] = p;
     pieces[p] ^= SquareBit[s];
@@ -181,12 +178,6 @@ static_assert(offsetof(Position, epSquare) - offsetof(Position, hash) ==
               offsetof(Position, castling) - offsetof(Position, hash) == offsetof(UndoRecord, castling),
               "the kept fields lie alike in Position and UndoRecord");
 
-// Castling is the king's two-square step from its own starting square (e1 is
-// square 60, e8 square 4).
-constexpr bool IsCastlingMove(Square from, Square to, Piece p) {
-  return KindOf(p) == King && from == (ColorOf(p) == White ? 60 : 4) && (to == from + 2 || to == from - 2);
-}
-
 // An ordinary move found illegal before it was made. The position-checking
 // build makes it the long way, which must come to the same answer.
 inline bool Position::RejectMove([[maybe_unused]] Move m) {
@@ -206,23 +197,10 @@ inline UndoRecord& Position::PushUndo(Move m) {
   return u;
 }
 
-// Ordinary moves here, touching only what they change; castling, en passant,
-// promotions and (rarely) other moves onto epSquare go the long way.
-// The common case inline: an ordinary move of the side to move, its king
-// outside check and staying put, and `from` on no line between the king and an
-// enemy slider, so that the move cannot uncover the king. Everything else is
-// out of line, after which nothing here is needed any more.
-// IsPlainMove tells that common case in one test, finding every other move: a
-// promotion, a move onto epSquare, a move from one of the lineSquares, and, by
-// the mask below indexed by the moving piece ^ side, the own king (12) or a
-// piece of the side not to move (odd). The mask comes twice, so that the index
-// may keep the low bit of the captured piece above it (a shift takes five bits).
-constexpr uint32_t UnusualMovers = 0xBAAABAAA;
-
 // Whether s is one of the top record's lineSquares. fendo32 reads the 32-bit
 // half that holds s (square s is bit 63 - s) and tests it in a general
 // register, where a 64-bit AND would go through SSE and back.
-inline bool OnLine(const UndoRecord& top, uint32_t s) {
+inline bool Position::OnLine(const UndoRecord& top, uint32_t s) {
 #if UINTPTR_MAX > 0xFFFFFFFFu
   return (top.lineSquares & SquareBit[s]) != 0;
 #else
@@ -234,14 +212,12 @@ inline bool OnLine(const UndoRecord& top, uint32_t s) {
 #endif
 }
 
-inline bool Position::IsPlainMove(Move m) const {
-  const uint32_t from = FromSquare(m), to = ToSquare(m);
-  return __builtin_expect(!(PromotionPiece(m) || to == epSquare ||
-                            ((UnusualMovers >> (((m >> 12) ^ uint32_t(side)) & 31)) & 1) ||
-                            OnLine(undo[undoCount], from)),
-                          1);
-}
-
+// Ordinary moves here, touching only what they change; castling, en passant,
+// promotions and (rarely) other moves onto epSquare go the long way.
+// The common case inline: an ordinary move of the side to move, its king
+// outside check and staying put, and `from` on no line between the king and an
+// enemy slider, so that the move cannot uncover the king. Everything else is
+// out of line, after which nothing here is needed any more.
 __attribute__((always_inline)) inline bool Position::MakeMove(Move m) {
   const uint32_t from = FromSquare(m), to = ToSquare(m);
   const Piece p = MovingPiece(m);
@@ -265,11 +241,7 @@ __attribute__((always_inline)) inline void Position::MakeOrdinaryMove(Move m, bo
   const size_t n = size_t(undoCount);
   // Never full here, as MakeMove sends every move the long way then; said so
   // that an unmake right after needs no test for an empty stack.
-#ifdef FENDO_CHECK_POSITION
-  if (n >= UndoCapacity) std::abort();
-#else
-  if (n >= UndoCapacity) __builtin_unreachable();
-#endif
+  ASSUME(n < UndoCapacity);
   UndoRecord& u = undo[n];
   SaveKept(u);
   u.move = m;
@@ -341,6 +313,41 @@ __attribute__((always_inline)) inline void Position::UnmakeMove() {
 #ifdef FENDO_CHECK_POSITION
   CheckUnmake();
 #endif
+}
+
+// Who attacks a square. The pawns, knights and king of `by` that attack s.
+[[gnu::always_inline]] inline Bitboard LeapersOn(const Position& pos, Square s, Color by) {
+  return (PawnAttacks[s][by ^ 1] & pos.pieces[Pawn | by]) | (KnightAttacks[s] & pos.pieces[Knight | by]) |
+         (KingAttacks[s] & pos.pieces[King | by]);
+}
+// The same for a or b, factored by kind: against LeapersOn twice, about 2 % fewer
+// cycles of fendo64 bench in castling's test (perf stat -e cycles:u, best of 8).
+[[gnu::always_inline]] inline Bitboard LeapersOnEither(const Position& pos, Square a, Square b, Color by) {
+  return ((PawnAttacks[a][by ^ 1] | PawnAttacks[b][by ^ 1]) & pos.pieces[Pawn | by]) |
+         ((KnightAttacks[a] | KnightAttacks[b]) & pos.pieces[Knight | by]) |
+         ((KingAttacks[a] | KingAttacks[b]) & pos.pieces[King | by]);
+}
+// The bishops, rooks and queens of `by` on lines through s, blocked or not.
+[[gnu::always_inline]] inline Bitboard SlidersOnLines(const Position& pos, Square s, Color by) {
+  const Bitboard queens = pos.pieces[Queen | by];
+  return ((pos.pieces[Bishop | by] | queens) & BishopRays[s]) | ((pos.pieces[Rook | by] | queens) & RookRays[s]);
+}
+// The pieces of `by` that attack s when the squares of `occupied` are occupied.
+[[gnu::always_inline]] inline Bitboard AttackersOf(const Position& pos, Square s, Color by, Bitboard occupied) {
+  return LeapersOn(pos, s, by) | (BishopAttacks(s, occupied) & (pos.pieces[Bishop | by] | pos.pieces[Queen | by])) |
+         (RookAttacks(s, occupied) & (pos.pieces[Rook | by] | pos.pieces[Queen | by]));
+}
+// Both sides' attackers of s with the squares of `occupied` occupied, for
+// exchanges; pieces off `occupied` are the caller's to remove. A slider lookup
+// is made only where a slider of its kind stands on one of the lines of s.
+[[gnu::always_inline]] inline Bitboard AttackersOf(const Position& pos, Square s, Bitboard occupied) {
+  const Bitboard queens = pos.pieces[WhiteQueen] | pos.pieces[BlackQueen];
+  const Bitboard diagonal = (pos.pieces[WhiteBishop] | pos.pieces[BlackBishop] | queens) & BishopRays[s];
+  const Bitboard straight = (pos.pieces[WhiteRook] | pos.pieces[BlackRook] | queens) & RookRays[s];
+  Bitboard attackers = LeapersOn(pos, s, White) | LeapersOn(pos, s, Black);
+  if (diagonal) attackers |= BishopAttacks(s, occupied) & diagonal;
+  if (straight) attackers |= RookAttacks(s, occupied) & straight;
+  return attackers;
 }
 
 constexpr int FenBufferSize = 128;

@@ -1,7 +1,6 @@
 #include "board/words.h"
 
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -21,7 +20,6 @@ std::vector<std::string> SplitWords(const char* text) {
 }
 
 int64_t ReadInt64(const char* text) {
-  errno = 0;
   long long v = std::strtoll(text, nullptr, 10);  // saturates at the limits
   return int64_t(v);
 }

@@ -5,18 +5,6 @@ uint32_t ZobristPawn[64][16];
 uint64_t ZobristSide;
 uint32_t RandState = 42;
 
-// Rights lost when a move leaves or lands on a square: kings and rook corners.
-const uint8_t CastlingMask[64] = {
-    247, 255, 255, 255, 243, 255, 255, 251,
-    255, 255, 255, 255, 255, 255, 255, 255,
-    255, 255, 255, 255, 255, 255, 255, 255,
-    255, 255, 255, 255, 255, 255, 255, 255,
-    255, 255, 255, 255, 255, 255, 255, 255,
-    255, 255, 255, 255, 255, 255, 255, 255,
-    255, 255, 255, 255, 255, 255, 255, 255,
-    253, 255, 255, 255, 252, 255, 255, 254,
-};
-
 uint64_t Rand64() {
   uint64_t r = 0;
   for (int i = 0; i < 5; ++i) r = (r << 16) ^ RandStep();

@@ -9,7 +9,6 @@
 extern uint64_t ZobristPiece[64][16];
 extern uint32_t ZobristPawn[64][16];
 extern uint64_t ZobristSide;
-extern const uint8_t CastlingMask[64];
 
 extern uint32_t RandState;
 uint64_t Rand64();

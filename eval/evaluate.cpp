@@ -1,7 +1,7 @@
 #include "eval/evaluate.h"
 
 #include "eval/pawns.h"
-#include "eval/squares.h"
+#include "board/bitboard.h"
 
 EvalWeightSet EvalWeights;
 

@@ -1,6 +1,6 @@
 #include "eval/pawns.h"
 
-#include "eval/squares.h"
+#include "board/bitboard.h"
 
 PawnHashEntry* PawnHashTable = nullptr;
 int64_t pawnHashEntries = 0;
@@ -30,15 +30,13 @@ struct FrontSpans {
   Bitboard of[2][64];
 };
 
-constexpr Bitboard Bit(int row, int file) { return Bitboard(1) << (63 - (row * 8 + file)); }
-
 constexpr FrontSpans MakeFrontSpans() {
   FrontSpans t{};
   for (Square s = 0; s < 64; ++s) {
     for (int file = FileOf(s) - 1; file <= FileOf(s) + 1; ++file) {
       if (file < 0 || file > 7) continue;
-      for (int row = 0; row < RowOf(s); ++row) t.of[White][s] |= Bit(row, file);
-      for (int row = RowOf(s) + 1; row < 8; ++row) t.of[Black][s] |= Bit(row, file);
+      for (int row = 0; row < RowOf(s); ++row) t.of[White][s] |= BitOf(row * 8 + file);
+      for (int row = RowOf(s) + 1; row < 8; ++row) t.of[Black][s] |= BitOf(row * 8 + file);
     }
   }
   return t;

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "board/notation.h"
-#include "board/tools.h"
 #include "board/words.h"
 #include "eval/evaluate.h"
+#include "frontend/board_commands.h"
 #include "frontend/book_commands.h"
 #include "frontend/eval_commands.h"
 #include "frontend/queue.h"

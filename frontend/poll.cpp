@@ -8,8 +8,8 @@
 #include <string>
 
 #include "board/notation.h"
-#include "board/tools.h"
 #include "board/words.h"
+#include "frontend/board_commands.h"
 #include "frontend/commands.h"
 #include "frontend/queue.h"
 #include "io/input.h"

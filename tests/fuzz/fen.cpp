@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "board/movegen.h"
-#include "board/tools.h"
+#include "board/perft.h"
 #include "frontend/commands.h"
 #include "frontend/report.h"
 #include "io/output.h"

@@ -1,4 +1,4 @@
-#include "board/tools.h"
+#include "board/perft.h"
 
 #include <gtest/gtest.h>
 

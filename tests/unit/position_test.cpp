@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "board_fixtures.h"
 
@@ -336,5 +337,50 @@ TEST(Position, CombinedKeySeparatesRightsAndEnPassant) {
   EXPECT_NE(all.CombinedKey(), noEp.CombinedKey());
   EXPECT_NE(all.CombinedKey(), noRights.CombinedKey());
 }
+
+// Who attacks a square, for one side or both, with the occupancy given: a
+// square left out of it no longer blocks, as in an exchange once that piece
+// has captured.
+struct AttackersCase {
+  const char* fen;
+  const char* target;
+  int by;               // White, Black, or -1 for both sides
+  const char* removed;  // a square taken out of the occupancy, or ""
+  std::vector<const char*> attackers;
+};
+
+const AttackersCase AttackersCases[] = {
+    {"4k3/8/8/3p4/2P5/4N3/8/4K3 w - - 0 1", "d5", White, "", {"c4", "e3"}},
+    {"4k3/8/3n4/3p4/4P3/8/8/4K3 b - - 0 1", "e4", Black, "", {"d6", "d5"}},
+    {"4k3/8/8/8/8/8/3K4/4q3 w - - 0 1", "d1", Black, "", {"e1"}},
+    {"4k3/8/8/8/8/8/3K4/4q3 w - - 0 1", "d1", White, "", {"d2"}},
+    // the rook behind the rook joins once the front one has gone
+    {"3rk3/3r4/8/8/8/8/8/3QK3 w - - 0 1", "d1", Black, "", {"d7"}},
+    {"3rk3/3r4/8/8/8/8/8/3QK3 w - - 0 1", "d1", Black, "d7", {"d7", "d8"}},
+    {"3rk3/3r4/8/8/8/2N5/8/3QK3 w - - 0 1", "d1", -1, "", {"e1", "c3", "d7"}},
+    {"4k3/8/8/2b5/3B4/8/8/4K3 w - - 0 1", "e5", -1, "", {"d4"}},
+    {"4k3/8/8/2b5/3B4/8/8/4K3 w - - 0 1", "e3", -1, "d4", {"c5", "d4"}},
+    {"7k/8/8/8/8/8/8/K7 w - - 0 1", "d4", -1, "", {}},
+};
+
+TEST(Position, AttackersOfASquare) {
+  for (const AttackersCase& c : AttackersCases) {
+    const Position pos = FromFen(c.fen);
+    const Square t = Sq(c.target);
+    const Bitboard occupied = pos.Occupancy() & ~(c.removed[0] ? SquareBit[Sq(c.removed)] : 0);
+    Bitboard expected = 0;
+    for (const char* s : c.attackers) expected |= SquareBit[Sq(s)];
+    const Bitboard found = c.by < 0 ? AttackersOf(pos, t, occupied) : AttackersOf(pos, t, c.by, occupied);
+    EXPECT_EQ(found, expected) << c.fen << " " << c.target << " by " << c.by << " without " << c.removed;
+  }
+}
+
+#ifdef FENDO_CHECK_POSITION
+// The checked build tests what the release builds take as given.
+TEST(PositionDeathTest, FalseAssumptionStopsTheCheckedBuild) {
+  volatile int kingSquares = 2;
+  EXPECT_DEATH(ASSUME(kingSquares == 1), "assumption kingSquares == 1 failed");
+}
+#endif
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "board/tools.h"
+#include "board/perft.h"
 #include "board_fixtures.h"
 
 namespace {

@@ -1,0 +1,69 @@
+#include "frontend/board_commands.h"
+
+#include <cinttypes>
+#include <string>
+#include <vector>
+
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/perft.h"
+#include "board/words.h"
+#include "io/output.h"
+
+bool (*perftStopHook)() = nullptr;
+
+namespace {
+
+const char BoardLetter[14] = {'-', '-', 'P', 'p', 'N', 'n', 'B', 'b', 'R', 'r', 'Q', 'q', 'K', 'k'};
+
+// Each root move's count as it comes, then the sum and the speed.
+struct PerftPrinter final : PerftListener {
+  void OnRootMove(Move m, uint64_t count) override {
+    Out(" %s - ", MoveToText(m).c_str());
+    Out("%" PRIu64 "\n", count);
+  }
+  void OnFinished(uint64_t total, double micros) override {
+    Out("\n Nodes: %" PRIu64 "\n", total);
+    Out(" Time:  %lf\n", micros / 1000000.0);
+    Out(" Knps:  %lf\n\n", double(total) * 1000.0 / micros);
+  }
+};
+
+}  // namespace
+
+void PerftCommand(const Position& pos, const char* line) {
+  std::vector<std::string> words = SplitWords(line);
+  int depth = words.size() > 1 ? ReadInt(words[1].c_str()) : 1;
+  if (depth < 1) depth = 1;
+  if (depth > MaxPerftDepth) {
+    Out("perft depth %d is too large (at most %d)\n", depth, MaxPerftDepth);
+    return;
+  }
+  Out("\n");
+  PerftPrinter printer;
+  PerftDivide(pos, depth, printer, perftStopHook);
+}
+
+void ListMoves(const Position& pos) {
+  MoveList list;
+  GenerateMoves(pos, list);
+  for (int i = 0; i < list.count; ++i) Out("%s ", MoveToText(list.entries[i].move).c_str());
+  Out(" -- total %d moves\n", list.count);
+}
+
+void PrintBoard(const Position& pos) {
+  Out("\n");
+  for (Square s = 0; s < 64; ++s) {
+    const Piece p = pos.board[s];
+    if (p && ColorOf(p) == White) Highlight(true);
+    Out(" %c", BoardLetter[p]);
+    Highlight(false);
+    if (FileOf(s) == 7) Out("\n");
+  }
+  if (pos.MoveCount()) {
+    Out("\n ");
+    for (int i = 0; i < pos.MoveCount(); ++i) Out("%s ", MoveToText(pos.MoveAt(i)).c_str());
+    Out("\n ");
+  }
+  Out("\n");
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The console's board tools: perft move by move, the move list and the board display.
+
+#include "board/position.h"
+
+// Looks at input while the perft command runs; true when it is to stop. The
+// input hooks install it; without one perft reads no input.
+extern bool (*perftStopHook)();
+
+void PerftCommand(const Position& pos, const char* line);  // "perft [depth]"
+void ListMoves(const Position& pos);
+void PrintBoard(const Position& pos);
