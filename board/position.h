@@ -344,7 +344,10 @@ __attribute__((always_inline)) inline void Position::UnmakeMove() {
   const Bitboard queens = pos.pieces[WhiteQueen] | pos.pieces[BlackQueen];
   const Bitboard diagonal = (pos.pieces[WhiteBishop] | pos.pieces[BlackBishop] | queens) & BishopRays[s];
   const Bitboard straight = (pos.pieces[WhiteRook] | pos.pieces[BlackRook] | queens) & RookRays[s];
-  Bitboard attackers = LeapersOn(pos, s, White) | LeapersOn(pos, s, Black);
+  // Each leaper's attack set once for both colours.
+  Bitboard attackers = (PawnAttacks[s][Black] & pos.pieces[WhitePawn]) | (PawnAttacks[s][White] & pos.pieces[BlackPawn]) |
+                       (KnightAttacks[s] & (pos.pieces[WhiteKnight] | pos.pieces[BlackKnight])) |
+                       (KingAttacks[s] & (pos.pieces[WhiteKing] | pos.pieces[BlackKing]));
   if (diagonal) attackers |= BishopAttacks(s, occupied) & diagonal;
   if (straight) attackers |= RookAttacks(s, occupied) & straight;
   return attackers;

@@ -3,6 +3,7 @@
 // word alone: the search asks the memory for the child's table entries while
 // it still has the parent's work to do, long before the child probes them.
 
+#include "board/castling.h"
 #include "board/position.h"
 
 // What of the parent the child's keys depend on; a copy, so that it can be
@@ -29,12 +30,10 @@ struct ParentKeys {
   } else if (KindOf(p) == Pawn) {
     h ^= ZobristPiece[c == White ? to + 8 : to - 8][x] ^ ZobristPiece[to][p];
   } else {
-    // The rook comes from its corner to the square the king crossed.
-    const bool kingSide = to > from;
-    const Square rookFrom = kingSide ? from + 3 : from - 4, rookTo = kingSide ? from + 1 : from - 1;
+    const CastlingSquares& castle = CastlingOfStep(c, from, to);
     const Piece rook = Rook | c;
-    castling |= c == White ? (kingSide ? CastledWK : CastledWQ) : (kingSide ? CastledBK : CastledBQ);
-    h ^= ZobristPiece[to][p] ^ ZobristPiece[rookFrom][rook] ^ ZobristPiece[rookTo][rook];
+    castling |= castle.castled;
+    h ^= ZobristPiece[to][p] ^ ZobristPiece[castle.rookFrom][rook] ^ ZobristPiece[castle.rookTo][rook];
   }
   castling &= CastlingMask[from] & CastlingMask[to];
   return h ^ castling ^ uint8_t(NoSquare);

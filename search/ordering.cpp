@@ -34,18 +34,11 @@ int SEE(const Position& pos, Move m) {
   const int standing = q ? SeeValue[q] : SeeValue[p];
 
   Bitboard occupied = pos.Occupancy() & ~SquareBit[from];
-  const Bitboard diagonal =
-      (pos.pieces[WhiteBishop] | pos.pieces[BlackBishop] | pos.pieces[WhiteQueen] | pos.pieces[BlackQueen]) &
-      BishopRays[t];
-  const Bitboard straight =
-      (pos.pieces[WhiteRook] | pos.pieces[BlackRook] | pos.pieces[WhiteQueen] | pos.pieces[BlackQueen]) & RookRays[t];
-  Bitboard attackers = (PawnAttacks[t][Black] & pos.pieces[WhitePawn]) |
-                       (PawnAttacks[t][White] & pos.pieces[BlackPawn]) |
-                       (KnightAttacks[t] & (pos.pieces[WhiteKnight] | pos.pieces[BlackKnight])) |
-                       (KingAttacks[t] & (pos.pieces[WhiteKing] | pos.pieces[BlackKing]));
-  if (diagonal) attackers |= BishopAttacks(t, occupied) & diagonal;
-  if (straight) attackers |= RookAttacks(t, occupied) & straight;
-  attackers &= occupied;
+  // The sliders on the target's lines, for the ones a capture uncovers.
+  const Bitboard queens = pos.pieces[WhiteQueen] | pos.pieces[BlackQueen];
+  const Bitboard diagonal = (pos.pieces[WhiteBishop] | pos.pieces[BlackBishop] | queens) & BishopRays[t];
+  const Bitboard straight = (pos.pieces[WhiteRook] | pos.pieces[BlackRook] | queens) & RookRays[t];
+  Bitboard attackers = AttackersOf(pos, t, occupied) & occupied;
 
   // balance[i]: the result of the side to capture at step i if it stops there
   // (step 0 stands for the mover, whose first capture gained gain).
