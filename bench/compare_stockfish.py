@@ -5,11 +5,15 @@ search, less the median processor time of the same program starting and
 quitting at once. Runs are interleaved, so that a busy machine slows every side
 alike, and the medians are compared. Not part of `make test`.
 
-    bench/compare_stockfish.py [--runs N] [fendo64 [fendo32]]
+    bench/compare_stockfish.py [--runs N] [--fastest] [--also NAME=PATH ...] [fendo64 [fendo32]]
 
 Prints perft 6 from the start position and perft 5 from Kiwipete against
 stockfish's `go perft`, `bench` nodes per second against stockfish's
-single-thread `bench`, and fendo32 against fendo64.
+single-thread `bench`, and fendo32 against fendo64. --fastest takes the fastest
+run of each instead of the median (on a machine shared with others the fastest
+run is the one least disturbed); --also adds further programs to the same
+interleaved runs, for example the binaries of an earlier commit
+(--also old64=/tmp/old/fendo64), each then also compared with fendo64 or fendo32.
 """
 
 import argparse
@@ -73,6 +77,9 @@ def bench(binary, stockfish):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--fastest", action="store_true", help="the fastest run of each, not the median")
+    parser.add_argument("--also", action="append", default=[], metavar="NAME=PATH",
+                        help="another program in the same runs")
     parser.add_argument("fendo64", nargs="?", default="build/fendo64")
     parser.add_argument("fendo32", nargs="?", default="build/fendo32")
     args = parser.parse_args()
@@ -82,6 +89,11 @@ def main():
     engines = {"fendo64": args.fendo64}
     if os.access(args.fendo32, os.X_OK):
         engines["fendo32"] = args.fendo32
+    for extra in args.also:
+        name, _, path = extra.partition("=")
+        if not name or not os.access(path, os.X_OK):
+            sys.exit("--also wants NAME=PATH of a program: %r" % extra)
+        engines[name] = path
 
     # name -> job returning (seconds, nodes)
     jobs = {}
@@ -104,11 +116,14 @@ def main():
             nodes[key] = n
         print("run %d of %d done" % (r + 1, args.runs), file=sys.stderr)
 
+    pick = min if args.fastest else statistics.median
+
     def cost(name, what):
-        return max(statistics.median(seconds[(name, what)]) - statistics.median(seconds[(name, "idle")]), 1e-6)
+        return max(pick(seconds[(name, what)]) - pick(seconds[(name, "idle")]), 1e-6)
 
     names = list(engines) + ["stockfish"]
-    print("processor seconds, medians of %d interleaved runs, start-up taken off" % args.runs)
+    print("processor seconds, %s of %d interleaved runs, start-up taken off" %
+          ("fastest" if args.fastest else "medians", args.runs))
     for what, title in (("perft6", "perft 6, start position"), ("kiwi5", "perft 5, Kiwipete")):
         print(title)
         for name in names:
@@ -128,6 +143,12 @@ def main():
         print("fendo32 against fendo64: perft 6 time %.2f, perft 5 Kiwipete time %.2f, bench speed %.2f" % (
             cost("fendo32", "perft6") / cost("fendo64", "perft6"), cost("fendo32", "kiwi5") / cost("fendo64", "kiwi5"),
             nps["fendo32"] / nps["fendo64"]))
+    for name in names[len(names) - len(args.also) - 1:-1]:
+        # an extra program against the build of its word size (by its name), else fendo64
+        ref = "fendo32" if "32" in name and "fendo32" in engines else "fendo64"
+        print("%s against %s: perft 6 time %.3f, perft 5 Kiwipete time %.3f, bench speed %.3f" % (
+            name, ref, cost(name, "perft6") / cost(ref, "perft6"), cost(name, "kiwi5") / cost(ref, "kiwi5"),
+            nps[name] / nps[ref]))
 
 
 if __name__ == "__main__":

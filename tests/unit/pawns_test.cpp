@@ -12,7 +12,7 @@ namespace {
 
 Square Sq(const char* s) { return (s[0] - 'a') + 8 * ('8' - s[1]); }
 
-// Not through SquareBit: the tables below are built before InitBitboards runs.
+// Not through SquareBit: the expected sets do not lean on the code they check.
 Bitboard Set(std::initializer_list<const char*> squares) {
   Bitboard b = 0;
   for (const char* s : squares) b |= Bitboard(1) << (63 - Sq(s));
