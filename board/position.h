@@ -61,13 +61,14 @@ struct Position {
   int32_t pieceUnits[2];
   int32_t ply;
   Color side;
-  // The game's records before undo[0], oldest first, owned by the game (see
-  // Game): read, never written, through a position. None for a position that
-  // belongs to no game.
-  const UndoRecord* earlier = nullptr;
-  int32_t earlierCount = 0;
   UndoRecord undo[UndoCapacity + 1];  // one more for the check facts of a full stack
   int32_t undoCount;
+  // The game's records before undo[0], oldest first, owned by the game (see
+  // Game): read, never written, through a position. None for a position that
+  // belongs to no game. Behind the stack, so that every field make and
+  // unmake touch keeps the place it has always had in the position.
+  const UndoRecord* earlier = nullptr;
+  int32_t earlierCount = 0;
 
   void Clear();
   void PutPiece(Square s, Piece p);
