@@ -25,7 +25,7 @@ class Commands : public ::testing::Test {
     game = savedGame;
     protocolMode = savedMode;
   }
-  Position savedGame;
+  Game savedGame;  // the whole game, its records included
   ProtocolMode savedMode = ProtocolMode::Console;
 };
 

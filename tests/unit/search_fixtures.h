@@ -121,7 +121,7 @@ class SearchTest : public ::testing::Test {
  private:
   std::unique_ptr<SearchWorker> savedWorker;
   SearchSettings savedSettings;
-  Position savedGame;
+  Game savedGame;  // the whole game, its records included
   bool savedForce = false, savedPolling = true, savedPipe = false;
   ProtocolMode savedMode = ProtocolMode::Console;
   std::map<uint64_t, int32_t> savedBook;
