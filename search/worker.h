@@ -42,6 +42,11 @@ struct SearchWorker;
 using InputPoll = void (*)(SearchWorker&);
 
 struct SearchWorker {
+  // The position searched, first: its address is the worker's own, which the
+  // tree search hands to nearly every call (fendo32 bench: 0.45 % fewer
+  // instructions, perf stat -e instructions:u).
+  Position pos;
+
   // What the caller sets before a search.
   SearchLimits limits;
   int32_t multiPV = 1;
@@ -65,7 +70,6 @@ struct SearchWorker {
   std::vector<Move> searchMoves;  // the root moves to search; empty: all of them
 
   // The tree search's own.
-  Position pos;
   MoveList moveLists[MaxPly];
   Line pv[MaxPly + 1];
   EntryHint hints[MaxPly + 1] = {};
