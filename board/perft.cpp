@@ -39,11 +39,11 @@ namespace {
 // (and clears none): 4 to 10 % of the cycles of perft 6 and Kiwipete perft 5.
 MoveList perftLists[MaxPerftDepth + 1];
 
-// PerftDivide looks at input every so many inner nodes (some milliseconds),
+// PerftRoot looks at input every so many inner nodes (some milliseconds),
 // so that a stop ends even a deep run at once; Perft never asks.
 constexpr uint32_t PollInterval = 1 << 14;
 uint32_t pollCountdown = PollInterval;
-bool (*stopHook)() = nullptr;  // PerftDivide's, while it counts a root move
+bool (*stopHook)() = nullptr;  // PerftRoot's, while it counts a root move
 bool interrupted = false;
 
 // True once the running perft is to stop; from then on every node unwinds.
@@ -126,7 +126,7 @@ uint64_t Perft(const Position& pos, int depth) {
   return CountPaths(depth);
 }
 
-void PerftDivide(const Position& pos, int depth, PerftListener& listener, bool (*shouldStop)()) {
+void PerftRoot(const Position& pos, int depth, PerftListener& listener, bool (*shouldStop)()) {
   if (depth < 1 || depth > MaxPerftDepth) return;
   perftPos = pos;
   const clock_t t0 = std::clock();

@@ -11,7 +11,7 @@ constexpr int MaxPerftDepth = 63;
 
 uint64_t Perft(const Position& pos, int depth);  // counted on a copy of pos; reads no input
 
-// What PerftDivide hands on as it counts.
+// What PerftRoot hands on as it counts.
 struct PerftListener {
   virtual void OnRootMove(Move m, uint64_t count) = 0;  // each legal root move as its count is complete
   virtual void OnFinished(uint64_t total, double micros) = 0;  // the sum, and the processor time taken
@@ -23,4 +23,4 @@ struct PerftListener {
 // shouldStop (may be null) is asked every some thousand nodes and after each
 // root move; once it says stop, the count ends at once: no call for the
 // unfinished move, and no OnFinished.
-void PerftDivide(const Position& pos, int depth, PerftListener& listener, bool (*shouldStop)());
+void PerftRoot(const Position& pos, int depth, PerftListener& listener, bool (*shouldStop)());

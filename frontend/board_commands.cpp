@@ -41,7 +41,7 @@ void PerftCommand(const Position& pos, const char* line) {
   }
   Out("\n");
   PerftPrinter printer;
-  PerftDivide(pos, depth, printer, perftStopHook);
+  PerftRoot(pos, depth, printer, perftStopHook);
 }
 
 void ListMoves(const Position& pos) {

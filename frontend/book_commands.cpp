@@ -86,7 +86,7 @@ const char* Argument(const char* line, const char* words) {
 
 // The start-up messages avoid "not found", "No such file", "Error" and
 // "Illegal": interfaces take an early line holding one for a failed start.
-void LoadStartupBook() {
+void InitBook() {
   ClearBook();
   if (const std::optional<int32_t> nodes = LoadBook("book.bin")) {
     Out("book.bin: %d nodes\n", *nodes);

@@ -4,7 +4,7 @@
 #include "board/position.h"
 
 // book.bin, else the games of book.txt, saying which was read.
-void LoadStartupBook();
+void InitBook();
 
 // A whole "book ..." line: "book clean", "book import FILE [maxPly [w|b]]",
 // "book load FILE", "book save FILE"; any other line does nothing.

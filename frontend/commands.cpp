@@ -160,7 +160,7 @@ void GoCommand(const char* line) {
       Settings.limits = MoveTimeLimits(ReadInt(value));
     } else if ((w == "wtime" && game.side == White) || (w == "btime" && game.side == Black)) {
       // The increment in force so far: one that follows counts from the next go on.
-      Settings.limits = ClockLimits(ReadInt(value), Settings.incrementMs);
+      Settings.limits = ClockBudget(ReadInt(value), Settings.incrementMs);
     } else if ((w == "winc" && game.side == White) || (w == "binc" && game.side == Black)) {
       Settings.incrementMs = ReadInt(value);
     }
@@ -292,7 +292,7 @@ void SetoptionCommand(const char* line) {
   else if (is("MultiPV"))
     Settings.multiPV = ReadInt(value);
   else if (is("UCI_LimitStrength"))
-    Settings.strength.limited = !(SameTextIgnoringCase(words[4], "false") || words[4] == "0");
+    Settings.strength.strengthLimited = !(SameTextIgnoringCase(words[4], "false") || words[4] == "0");
   else if (is("UCI_Elo"))
     SetUciElo(ReadInt(value));
   else if (is("LimitKNPS"))
@@ -314,7 +314,7 @@ void TimeCommand(const char* line) {
   std::vector<std::string> words = SplitWords(line);
   if (words.size() < 2) return;
   const int64_t ms = int64_t(ReadInt(words[1].c_str())) * 10;
-  Settings.limits = ClockLimits(ms > INT32_MAX ? INT32_MAX : ms < INT32_MIN ? INT32_MIN : int32_t(ms), Settings.incrementMs);
+  Settings.limits = ClockBudget(ms > INT32_MAX ? INT32_MAX : ms < INT32_MIN ? INT32_MIN : int32_t(ms), Settings.incrementMs);
 }
 
 void SetboardCommand(const char* line) { SetGamePosition(std::strlen(line) > 9 ? line + 9 : ""); }
@@ -344,7 +344,7 @@ void UciCommand(const char*) {
       {"WeightPawns", EvalWeights.pawns},       {"WeightPassedPawns", EvalWeights.passedPawns}};
   for (const auto& [name, weight] : weights)
     Out("option name %s type spin default %d min 1 max 999\n", name, Within(weight, 1, 999));
-  Out("option name UCI_LimitStrength type check default %s\n", Settings.strength.limited ? "true" : "false");
+  Out("option name UCI_LimitStrength type check default %s\n", Settings.strength.strengthLimited ? "true" : "false");
   Out("option name UCI_Elo type spin default %d min 1200 max 2400\n", Within(uciElo, 1200, 2400));
   Out("option name LimitKNPS type spin default 9999 min 1 max 9999\n");
   Out("uciok\n");

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     LogFile = std::fopen("fendo.log", "a");
     if (!LogFile) Out("can't open fendo.log for the transcript: %s\n", std::strerror(errno));
   }
-  Settings.strength.limited = Config.GetInt("UCI_LimitStrength", 0) != 0;
+  Settings.strength.strengthLimited = Config.GetInt("UCI_LimitStrength", 0) != 0;
   SetUciElo(Config.GetInt("UCI_Elo", 2100));  // what the UCI_Elo option announces
   SetLimitKnps(Settings.strength, Config.GetInt("LimitKNPS", 9999));
 
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   InitBitboards();
   InitHashKeys();
   SetHashMegabytes(Config.GetReal("HashMB", 32.0));
-  LoadStartupBook();
+  InitBook();
   RandState = uint32_t(std::time(nullptr));
   game.SetInitial();
   EvalWeights.material = Config.GetInt("WeightMaterial", EvalWeights.material);

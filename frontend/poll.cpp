@@ -144,7 +144,7 @@ void PollSearchInput(SearchWorker& w) {
     if (inputEnded) w.stopFlag = StopAbandon;
     return;
   }
-  switch (w.state) {
+  switch (w.engineState) {
     case StateAnalysing: WhileAnalysing(w, line); break;
     case StateThinking: WhileThinking(w, line); break;
     case StateEpd: DuringEpd(w, line); break;

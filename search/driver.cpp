@@ -75,7 +75,7 @@ void PlayMove(SearchWorker& w, Game& game, Move m) {
 }  // namespace
 
 void SearchWorker::Begin(int32_t searchState) {
-  state = searchState;
+  engineState = searchState;
   stopFlag = StopNone;
   stopWhenPlayable = false;
   nodes = 0;
@@ -92,7 +92,7 @@ int RootSearch(SearchWorker& w, const Position& position, int alpha, int beta, i
   pos = position;
   const bool inCheck = pos.InCheck();
   w.pv[0].length = 0;
-  ++TT.age;
+  ++TransTable.hashAge;
   ++w.nodes;
   for (RootLine& r : w.rootLines) {
     r.line.clear();
@@ -113,7 +113,7 @@ int RootSearch(SearchWorker& w, const Position& position, int alpha, int beta, i
   Move bestMove = NoMove;
   int legal = 0, bound = BoundUpper;
   for (int i = 0; i < list.count; ++i) {
-    if (w.strength.limited) Throttle(w);
+    if (w.strength.strengthLimited) Throttle(w);
     PickNext(list, i);
     const Move m = list.entries[i].move;
     if (!w.searchMoves.empty() && std::find(w.searchMoves.begin(), w.searchMoves.end(), m) == w.searchMoves.end())
@@ -192,7 +192,7 @@ DeepeningEnd IterativeDeepening(SearchWorker& w, const Position& root, const Dee
 }
 
 void ReportIteration(SearchWorker& w, const Position& root, int depth, int score, const char* suffix) {
-  if (w.strength.limited) OutputThrottle(w);
+  if (w.strength.strengthLimited) OutputThrottle(w);
   if (w.reporter) w.reporter->OnIteration(w, root, depth, score, suffix);
 }
 

@@ -116,7 +116,7 @@ void EpdPosition(SearchWorker& w, const Position& position, const char* line, in
     }
 
     // 3. Report
-    if (w.strength.limited) OutputThrottle(w);
+    if (w.strength.strengthLimited) OutputThrottle(w);
     if (w.reporter) w.reporter->OnEpdIteration(w, copy, it.depth, it.score, it.suffix, found, hits >= requiredHits);
     return hits >= requiredHits;
   };

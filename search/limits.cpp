@@ -19,7 +19,7 @@ SearchLimits NodeLimits(int64_t count) { return MakeLimits(0, 0, count < 1 ? 1 :
 
 SearchLimits DepthLimits(int32_t depth) { return MakeLimits(0, depth < 1 ? 1 : depth, 0, 0, 0); }
 
-SearchLimits ClockLimits(int32_t clockMs, int32_t incrementMs) {
+SearchLimits ClockBudget(int32_t clockMs, int32_t incrementMs) {
   // In 64 bits so that an absurd clock plus increment cannot overflow.
   int64_t hard = int64_t(clockMs / 20) + incrementMs;
   if (hard > int64_t(clockMs) - 1000) hard = clockMs / 20;

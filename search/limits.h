@@ -20,4 +20,4 @@ SearchLimits MoveTimeLimits(int32_t ms);
 SearchLimits NodeLimits(int64_t count);
 SearchLimits DepthLimits(int32_t depth);
 // The budget from the time left on the engine's own clock and its increment.
-SearchLimits ClockLimits(int32_t clockMs, int32_t incrementMs);
+SearchLimits ClockBudget(int32_t clockMs, int32_t incrementMs);

@@ -70,10 +70,10 @@ inline bool IsRepetition(const Position& pos) {
 inline bool SearchWorker::Housekeeping(int ply) {
   pv[ply].length = 0;
   ++nodes;
-  if (strength.limited) Throttle(*this);
+  if (strength.strengthLimited) Throttle(*this);
   // Without a limit set or a stop asked for there is nothing to look at.
   if ((limits.hardMs != 0 || limits.nodeLimit != 0 || stopWhenPlayable) && !bestLine.empty() &&
-      (state == StateThinking || state == StateEpd)) {
+      (engineState == StateThinking || engineState == StateEpd)) {
     if ((limits.hardMs != 0 && ElapsedMs() >= limits.hardMs) || (limits.nodeLimit != 0 && nodes >= limits.nodeLimit) ||
         stopWhenPlayable)
       stopFlag = StopAndPlay;

@@ -51,7 +51,7 @@ void SetLimitKnps(StrengthLimit& strength, int32_t knps) {
   if (knps >= 9999) return;
   const int64_t nps = int64_t(knps) * 1000;
   strength.npsLimit = nps > 2147483647 ? 2147483647 : nps < 1 ? 1 : int32_t(nps);
-  strength.limited = true;
+  strength.strengthLimited = true;
 }
 
 void Throttle(SearchWorker& w) {

@@ -7,7 +7,7 @@
 struct SearchWorker;
 
 struct StrengthLimit {
-  bool limited = false;
+  bool strengthLimited = false;
   int32_t npsLimit = 2000000;
 };
 

@@ -25,13 +25,13 @@ struct TranspositionTable {
   HashEntry* entries = nullptr;
   int64_t count = 0;          // at least 1 once allocated
   Divisor<uint64_t> divisor;  // count, set with it
-  uint8_t age = 0;            // advanced by every root search; wraps
+  uint8_t hashAge = 0;        // advanced by every root search; wraps
   HashEntry spare;            // stands in when not even one entry can be allocated
 };
 
 // One table for the process: what one search stores, the next one (or another
 // worker) finds.
-extern TranspositionTable TT;
+extern TranspositionTable TransTable;
 
 struct HashSizes {
   TableSize main, pawn;
@@ -42,7 +42,7 @@ struct HashSizes {
 HashSizes SetHashSize(double megabytes);
 void ClearHash();
 
-inline HashEntry& TTEntry(uint64_t key) { return TT.entries[TT.divisor.Remainder(key)]; }
+inline HashEntry& TTEntry(uint64_t key) { return TransTable.entries[TransTable.divisor.Remainder(key)]; }
 
 // Asks the memory for the key's entry ahead of the probe, both of its ends:
 // a 20-byte entry can straddle two cache lines. Forced inline: GCC drops the

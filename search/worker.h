@@ -55,7 +55,7 @@ struct SearchWorker {
   InputPoll poll = nullptr;
 
   // The run: its kind, the stop asked for, its node count and clock.
-  int32_t state = StateIdle;
+  int32_t engineState = StateIdle;  // StateIdle, StateAnalysing, StateThinking or StateEpd
   int32_t stopFlag = StopNone;
   // A stop that came before the first best line: the search stops as soon as it has one.
   bool stopWhenPlayable = false;

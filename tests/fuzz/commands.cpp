@@ -77,15 +77,15 @@ void Reset(ProtocolMode mode) {
   protocolMode = mode;
   forceMode = false;
   SearchWorker& worker = Searcher();
-  worker.state = StateIdle;
+  worker.engineState = StateIdle;
   worker.stopFlag = StopNone;
   worker.bestLine.clear();
   worker.ClearKillersAndHistory();
   CommandQueue.clear();
   Settings = SearchSettings();
   EvalWeights = EvalWeightSet();
-  static const int64_t startEntries = TT.count;
-  if (TT.count != startEntries) SetHashSize(1);
+  static const int64_t startEntries = TransTable.count;
+  if (TransTable.count != startEntries) SetHashSize(1);
   ClearHash();
   ClearBook();
   RandState = 42;

@@ -602,7 +602,7 @@ class BookStartupTest : public BookTest {
   std::string savedDir;
 };
 
-TEST_F(BookStartupTest, LoadStartupBook) {
+TEST_F(BookStartupTest, InitBook) {
   const std::string home = Path("startup");
   for (const StartupCase& c : StartupCases) {
     SCOPED_TRACE(c.what);
@@ -612,7 +612,7 @@ TEST_F(BookStartupTest, LoadStartupBook) {
     if (c.bookTxt) WriteFile(home + "/book.txt", c.bookTxt);
     ASSERT_EQ(chdir(home.c_str()), 0);
     Book.counts.clear();
-    const Output out = Capture([] { LoadStartupBook(); });
+    const Output out = Capture([] { InitBook(); });
     EXPECT_EQ(out.terminal, c.output);
     EXPECT_EQ(out.log, c.output);
     EXPECT_EQ(int(Book.counts.size()), c.nodes);
@@ -639,7 +639,7 @@ TEST_F(BookStartupTest, StartupCountsTheInitialPositionOnceMore) {
   std::filesystem::create_directory(home);
   ASSERT_EQ(chdir(home.c_str()), 0);
   for (int run = 1; run <= 3; ++run) {
-    Capture([] { LoadStartupBook(); BookCommand("book save book.bin"); });
+    Capture([] { InitBook(); BookCommand("book save book.bin"); });
     EXPECT_EQ(CountAfter(""), run);
   }
 }

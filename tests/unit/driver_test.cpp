@@ -19,7 +19,7 @@ struct BudgetCase {
   int32_t hardMs, softMs;
 };
 
-TEST(ClockLimits, TwentiethOfTheClockPlusIncrement) {
+TEST(ClockBudget, TwentiethOfTheClockPlusIncrement) {
   const BudgetCase cases[] = {
       {100000, 0, 5000, 2500},
       {1500, 1000, 75, 37},      // 1075 > 1500 - 1000: the increment is dropped
@@ -33,7 +33,7 @@ TEST(ClockLimits, TwentiethOfTheClockPlusIncrement) {
       {-5000, 0, 1, 0},
   };
   for (const BudgetCase& c : cases) {
-    const SearchLimits limits = ClockLimits(c.clockMs, c.incrementMs);
+    const SearchLimits limits = ClockBudget(c.clockMs, c.incrementMs);
     EXPECT_EQ(limits.remainingMs, c.clockMs) << c.clockMs << " + " << c.incrementMs;
     EXPECT_EQ(limits.depthLimit, 0);
     EXPECT_EQ(limits.nodeLimit, 0u);
@@ -353,7 +353,7 @@ TEST_F(DriverTest, ConsoleOutputAndMove) {
   ASSERT_FALSE(worker.bestLine.empty());
   EXPECT_EQ(out.move, MoveToText(worker.bestLine[0]));
   EXPECT_EQ(out.iterations.back().line.rfind("3. ", 0), 0u) << out.iterations.back().line;
-  EXPECT_EQ(worker.state, StateThinking);
+  EXPECT_EQ(worker.engineState, StateThinking);
   EXPECT_EQ(worker.stopFlag, StopAndPlay);
 }
 
@@ -666,7 +666,7 @@ TEST_F(DriverTest, AnalyzeRunsToTheLastDepthWithoutPlaying) {
     EXPECT_EQ(it.line, "1. Kxb2 ");
   }
   EXPECT_EQ(text.find("move "), std::string::npos);
-  EXPECT_EQ(worker.state, StateAnalysing);
+  EXPECT_EQ(worker.engineState, StateAnalysing);
   EXPECT_EQ(worker.limits.depthLimit, 0);
   EXPECT_EQ(worker.limits.nodeLimit, 0u);
   EXPECT_EQ(Settings.limits.depthLimit, 3);
@@ -724,7 +724,7 @@ TEST_F(DriverTest, ThinkClearsKillersAndHistoryAndCountsFromZero) {
 TEST_F(DriverTest, OnlyThe127FirstRootMovesGetARecord) {
   // 218 legal moves.
   const Position pos = FromFen("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1");
-  worker.state = StateThinking;
+  worker.engineState = StateThinking;
   RootSearch(worker, pos, -50000, 50000, 1);
   int filled = 0;
   for (const RootLine& r : worker.rootLines)
@@ -739,7 +739,7 @@ TEST_F(DriverTest, RootFailLowKeepsTheFirstMoveInTheLine) {
   // Every move fails low: the result is alpha, and the worker's pv[0] holds the first
   // legal move whatever its score.
   const Position pos = FromFen(InitialFEN);
-  worker.state = StateThinking;
+  worker.engineState = StateThinking;
   EXPECT_EQ(RootSearch(worker, pos, 30000, 30001, 2), 30000);
   ASSERT_GE(worker.pv[0].length, 1);
   ASSERT_FALSE(worker.rootLines[0].line.empty());
@@ -749,7 +749,7 @@ TEST_F(DriverTest, RootFailLowKeepsTheFirstMoveInTheLine) {
 
 TEST_F(DriverTest, RootRecordsAreResetEveryIteration) {
   const Position pos = FromFen(InitialFEN);
-  worker.state = StateThinking;
+  worker.engineState = StateThinking;
   RootSearch(worker, pos, -50000, 50000, 2);
   for (int i = 0; i < 20; ++i) EXPECT_FALSE(worker.rootLines[i].line.empty()) << i;
   const Position mate = FromFen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");

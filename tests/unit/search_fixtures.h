@@ -61,7 +61,7 @@ class SearchTest : public ::testing::Test {
     protocolMode = ProtocolMode::Console;
     QuietHashSize(1);
     ClearHash();
-    TT.age = 0;
+    TransTable.hashAge = 0;
     forceMode = false;
     // Large: built on the heap. The input poll is the one the program installs.
     const auto fresh = std::make_unique<SearchWorker>();

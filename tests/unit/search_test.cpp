@@ -310,7 +310,7 @@ TEST_F(AlphaBetaTest, PlyCapReturnsZero) {
 
 TEST_F(AlphaBetaTest, NodeLimitStopsOnlyOnceABestLineExists) {
   Load(Shuffle);
-  worker.state = StateThinking;
+  worker.engineState = StateThinking;
   worker.limits = MakeLimits(0, 0, 10, 0, 0);
   worker.AlphaBeta(-Inf, Inf, 3, 1, false);
   EXPECT_EQ(worker.stopFlag, StopNone) << "no best line yet";
@@ -325,7 +325,7 @@ TEST_F(AlphaBetaTest, NodeLimitStopsOnlyOnceABestLineExists) {
   ClearHash();
   worker.ClearKillersAndHistory();
   worker.stopFlag = StopNone;
-  worker.state = StateAnalysing;
+  worker.engineState = StateAnalysing;
   worker.nodes = 0;
   worker.AlphaBeta(-Inf, Inf, 3, 1, false);
   EXPECT_EQ(worker.stopFlag, StopNone);

@@ -21,15 +21,15 @@ TEST(Strength, EloToNps) {
 
 TEST(Strength, KnpsSwitchesLimitingOnAndEloOnlySetsTheSpeed) {
   StrengthLimit strength;
-  EXPECT_FALSE(strength.limited);
+  EXPECT_FALSE(strength.strengthLimited);
   SetLimitKnps(strength, 500);
-  EXPECT_TRUE(strength.limited);
+  EXPECT_TRUE(strength.strengthLimited);
   EXPECT_EQ(strength.npsLimit, 500000);
   SetLimitKnps(strength, 9999);  // no change at all
-  EXPECT_TRUE(strength.limited);
+  EXPECT_TRUE(strength.strengthLimited);
   EXPECT_EQ(strength.npsLimit, 500000);
   strength.npsLimit = EloToNps(1200);  // as the UCI_Elo option sets it: the speed only
-  EXPECT_TRUE(strength.limited);
+  EXPECT_TRUE(strength.strengthLimited);
   EXPECT_EQ(strength.npsLimit, 1124);
 }
 
@@ -47,11 +47,11 @@ class EloSetting : public ::testing::Test {
 TEST_F(EloSetting, OnlySetsTheSpeed) {
   Settings.strength = StrengthLimit();
   SetUciElo(1200);
-  EXPECT_FALSE(Settings.strength.limited);
+  EXPECT_FALSE(Settings.strength.strengthLimited);
   EXPECT_EQ(Settings.strength.npsLimit, 1124);
   SetLimitKnps(Settings.strength, 500);
   SetUciElo(99999);  // held to 2400
-  EXPECT_TRUE(Settings.strength.limited);
+  EXPECT_TRUE(Settings.strength.strengthLimited);
   EXPECT_EQ(Settings.strength.npsLimit, 1124682);
 }
 
@@ -67,7 +67,7 @@ TEST(Strength, OptionRanges) {
 
   StrengthLimit strength;
   SetLimitKnps(strength, 0);  // the smallest rate, 1 knps
-  EXPECT_TRUE(strength.limited);
+  EXPECT_TRUE(strength.strengthLimited);
   EXPECT_EQ(strength.npsLimit, 1000);
   SetLimitKnps(strength, INT32_MIN);
   EXPECT_EQ(strength.npsLimit, 1000);

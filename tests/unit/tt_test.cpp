@@ -44,11 +44,11 @@ std::string SizeOutput(double megabytes) {
 class TransTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedAge = TT.age;
+    savedAge = TransTable.hashAge;
     SizeOutput(1);
-    TT.age = 0;
+    TransTable.hashAge = 0;
   }
-  void TearDown() override { TT.age = savedAge; }
+  void TearDown() override { TransTable.hashAge = savedAge; }
   uint8_t savedAge = 0;
 };
 
@@ -107,7 +107,7 @@ const StoreStep StoreSteps[] = {
 TEST_F(TransTableTest, ReplacementRule) {
   const uint64_t key = 0x0123456789ABCDEFull;
   for (const StoreStep& s : StoreSteps) {
-    TT.age = uint8_t(TT.age + s.agesToAdvance);
+    TransTable.hashAge = uint8_t(TransTable.hashAge + s.agesToAdvance);
     TTStore(key, s.move, s.depth, 0, BoundLower, 0);
     const HashEntry* e = TTProbe(key);
     ASSERT_NE(e, nullptr);
@@ -118,7 +118,7 @@ TEST_F(TransTableTest, ReplacementRule) {
 
 TEST_F(TransTableTest, StoredFieldsAndLock) {
   const uint64_t key = 0xFEDCBA9876543210ull;
-  TT.age = 9;
+  TransTable.hashAge = 9;
   TTStore(key, 4242, 7, -123, BoundUpper, 2);
   const HashEntry* e = TTProbe(key);
   ASSERT_NE(e, nullptr);
@@ -129,9 +129,9 @@ TEST_F(TransTableTest, StoredFieldsAndLock) {
   EXPECT_EQ(e->move, 4242u);
   EXPECT_EQ(e->bound, BoundUpper);
   // Same index, other lock: a different position.
-  EXPECT_EQ(TTProbe(key + uint64_t(TT.count)), nullptr);
+  EXPECT_EQ(TTProbe(key + uint64_t(TransTable.count)), nullptr);
   // Same index and lock: taken for the same position, as designed.
-  EXPECT_EQ(TTProbe(key + uint64_t(TT.count) * 0x100000000ull), e);
+  EXPECT_EQ(TTProbe(key + uint64_t(TransTable.count) * 0x100000000ull), e);
 }
 
 struct MateCase {
@@ -228,7 +228,7 @@ class HashSize : public ::testing::Test {
 TEST_F(HashSize, CountsAndReport) {
   for (const SizeCase& c : SizeCases) {
     EXPECT_EQ(SizeOutput(c.megabytes), c.output) << c.megabytes;
-    EXPECT_EQ(TT.count, c.mainEntries) << c.megabytes;
+    EXPECT_EQ(TransTable.count, c.mainEntries) << c.megabytes;
     EXPECT_EQ(pawnHashEntries, c.pawnEntries) << c.megabytes;
     // The fresh tables are usable, and key 0 finds nothing in the pawn table.
     EXPECT_EQ(PawnHashTable[0].key, 1u);
@@ -243,7 +243,7 @@ TEST_F(HashSize, SilentUnderUci) {
   protocolMode = ProtocolMode::Uci;
   const std::string out = SizeOutput(2);
   EXPECT_EQ(out, "");
-  EXPECT_EQ(TT.count, 99614);
+  EXPECT_EQ(TransTable.count, 99614);
 }
 
 // Runs SetHashSize in a child whose address space is capped, so that an
@@ -267,7 +267,7 @@ std::string SizeInSmallAddressSpace(double megabytes, ProtocolMode mode, int* st
     pos.SetInitial();
     TTStore(pos.CombinedKey(), 9, 2, 3, BoundExact, 0);
     const bool ok = TTProbe(pos.CombinedKey()) && Evaluate(pos, -Infinity, Infinity) == 12 &&
-                    TT.count >= 1 && pawnHashEntries >= 1;
+                    TransTable.count >= 1 && pawnHashEntries >= 1;
     std::fflush(stdout);
     _exit(ok ? 0 : 3);
   }
