@@ -131,10 +131,7 @@ struct Position {
   void CheckRejected(Move m);
 #endif
   void RecountMaterial();
-
- protected:
   void DropOldest(int count);
-
 
   // hash, pawnHash, fifty, castling and epSquare to and from a record
   static constexpr size_t KeptBytes = offsetof(UndoRecord, epSquare) + 1 - offsetof(UndoRecord, hash);

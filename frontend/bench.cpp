@@ -54,9 +54,7 @@ const char* const BenchPositions[] = {
 int RunBench(int depth) {
   inputPolling = false;
   PrintHashSizes(SetHashSize(16));
-  ProtocolReporter reporter;
-  SearchWorker& worker = Searcher();
-  worker.reporter = &reporter;
+  SearchWorker& worker = PreparedSearcher();
   SearchRequest request;
   request.limits = DepthLimits(depth);
   uint64_t total = 0;
@@ -70,7 +68,6 @@ int RunBench(int depth) {
     total += worker.nodes;
     totalMs += worker.ElapsedMs();
   }
-  worker.reporter = nullptr;  // the reporter ends here
   Out("\nTotal time (ms): %" PRId32 "\n", totalMs);
   Out("Nodes searched: %" PRIu64 "\n", total);
   Out("Nodes/second: %" PRIu64 "\n", totalMs > 0 ? total * 1000 / uint64_t(totalMs) : total);

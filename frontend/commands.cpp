@@ -33,15 +33,6 @@ namespace {
 
 ProtocolReporter reporter;
 
-// The worker's settings for the next search, from the commands' values.
-SearchWorker& PreparedSearcher() {
-  SearchWorker& w = Searcher();
-  w.reporter = &reporter;
-  w.multiPV = Settings.multiPV;
-  w.strength = Settings.strength;
-  return w;
-}
-
 // A search for a move of the game under the limits in force.
 void ThinkOnGame(SearchRequest request = SearchRequest()) {
   request.limits = Settings.limits;
@@ -432,6 +423,14 @@ SearchWorker engineWorker;
 }  // namespace
 
 SearchWorker& Searcher() { return engineWorker; }
+
+SearchWorker& PreparedSearcher() {
+  SearchWorker& w = Searcher();
+  w.reporter = &reporter;
+  w.multiPV = Settings.multiPV;
+  w.strength = Settings.strength;
+  return w;
+}
 
 void SetHashMegabytes(double megabytes) {
   hashMegabytes = megabytes;

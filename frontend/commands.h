@@ -21,6 +21,9 @@ extern SearchSettings Settings;
 // The engine's search, reporting through the front end; its input poll is
 // installed with the input hooks.
 SearchWorker& Searcher();
+// The same made ready for a search: the front end's reporter, and the line
+// count and strength limit of Settings.
+SearchWorker& PreparedSearcher();
 
 [[noreturn]] void CommandLoop();
 // Runs one line as the loop would: a move of the game, else a command.

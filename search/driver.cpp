@@ -79,6 +79,7 @@ void SearchWorker::Begin(int32_t searchState) {
   stopFlag = StopNone;
   stopWhenPlayable = false;
   nodes = 0;
+  searchMoves.clear();  // a restriction holds for the search it was asked with
   clock.Start();
 }
 
@@ -200,9 +201,9 @@ void Think(SearchWorker& w, Game& game, const SearchRequest& request) {
   w.bestLine.clear();
   w.limits = request.limits;
   if (ReportGameEnd(w, game, request)) return;
-  w.searchMoves = request.searchMoves;
 
   w.Begin(StateThinking);
+  w.searchMoves = request.searchMoves;
   const Position copy = game;  // the position alone: the game's records stay where they are
   w.ClearKillersAndHistory();
 
@@ -214,7 +215,6 @@ void Think(SearchWorker& w, Game& game, const SearchRequest& request) {
   if (const Move m = bookAllowed ? BookMove(copy, bookText) : NoMove) {
     if (w.reporter) w.reporter->OnBookMove(bookText);
     w.stopFlag = StopAndPlay;
-    w.searchMoves.clear();
     PlayMove(w, game, m);
     return;
   }
@@ -238,10 +238,7 @@ void Think(SearchWorker& w, Game& game, const SearchRequest& request) {
     if (!request.infinite && !w.bestLine.empty() && it.score + w.iterationDepth >= MateScore) w.stopFlag = StopAndPlay;
     return false;
   };
-  const DeepeningEnd end = IterativeDeepening(w, copy, play);
-  // The restriction holds for this search only.
-  w.searchMoves.clear();
-  if (end == DeepeningEnd::Stopped) {
+  if (IterativeDeepening(w, copy, play) == DeepeningEnd::Stopped) {
     if (w.stopFlag != StopAndPlay) return;
   } else {
     if (request.infinite && w.stopFlag == StopNone) AwaitStop(w);

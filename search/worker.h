@@ -76,7 +76,8 @@ struct SearchWorker {
   Move killers[MaxPly] = {};
   HistoryTable history = {};
 
-  // Every search starts so: its state, no stop, nodes 0, the clock started.
+  // Every search starts so: its state, no stop, nodes 0, no root restriction,
+  // the clock started.
   void Begin(int32_t searchState);
   void ClearKillersAndHistory();
   void PollInput() {
