@@ -145,12 +145,15 @@ def end_of_input(binary):
         e.send_raw(b"fe")
         e.close_input()
         e.expect_exit(0)
+    # A perft runs on to its total first.
     with Engine(binary) as e:
         e.until_prompt()
         e.send("perft 6")
         e.expect(b"\n h2h3 - ", timeout=300)
         e.close_input()
-        e.expect_exit(0, timeout=300)
+        rest = e.expect_exit(0, timeout=300)
+        if b"\n Nodes: 119060324\n" not in rest:
+            raise Failure("no perft total at the end of input: %s" % show(rest))
 
 
 def perft_exit(binary):
@@ -373,7 +376,7 @@ LONG = "a" * 5000
 CASES = [
     ("banner and first prompt", banner),
     ("quit, q and qu end with status 0", quit_forms),
-    ("end of input ends with status 0", end_of_input),
+    ("end of input ends with status 0, after a perft's total", end_of_input),
     ("unknown commands", session([
         ("hello", "Unknown command: hello\n", "White(1): "),
         ("NEW", "Unknown command: NEW\n"),          # case-sensitive
