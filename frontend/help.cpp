@@ -16,7 +16,7 @@ const HelpEntry HelpEntries[] = {
     {"bk", "bk                      list the book moves of the position with their shares"},
     {"board", "board                   print the board and the moves played"},
     {"book", "book clean|import FILE [PLIES [w|b]]|load FILE|save FILE: the opening book"},
-    {"epdtest", "epdtest FILE [S] [HITS] run an EPD test suite, S seconds a position (1, 3 hits)"},
+    {"epdtest", "epdtest FILE [S] [HITS] run an EPD suite, S seconds a position (default 1, 3)"},
     {"eval", "eval                    print the static evaluation"},
     {"fen", "fen                     print the position as FEN text"},
     {"force", "force                   force mode: moves are played without a reply"},
@@ -58,6 +58,7 @@ const char* const HelpHeader =
     "A move (e2e4, e7e8q, Nf3, O-O) plays it. Commands, of which the first\n"
     "letters are enough as long as they are not another's (b: board, li: limit):\n";
 const char* const HelpFooter =
-    "While a search runs: stop or ? plays the best move so far, exit ends an\n"
-    "analysis or EPD run, quit ends the program. During perft exit or ? stops it;\n"
-    "every other line waits for the end of the search or perft.\n";
+    "While a search runs, stop or ? plays the best move found so far (stop also ends\n"
+    "an analysis), exit ends an analysis or EPD run, new abandons it, quit ends the\n"
+    "program; most other lines wait for its end. exit or ? stops a perft; every\n"
+    "other line, quit too, waits for its total.\n";
