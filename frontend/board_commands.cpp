@@ -8,6 +8,7 @@
 #include "board/notation.h"
 #include "board/perft.h"
 #include "board/words.h"
+#include "frontend/refusal.h"
 #include "io/output.h"
 
 bool (*perftStopHook)() = nullptr;
@@ -37,6 +38,7 @@ void PerftCommand(const Position& pos, const char* line) {
   if (depth < 1) depth = 1;
   if (depth > MaxPerftDepth) {
     Out("perft depth %d is too large (at most %d)\n", depth, MaxPerftDepth);
+    Refused();
     return;
   }
   Out("\n");

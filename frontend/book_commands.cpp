@@ -8,6 +8,7 @@
 #include "board/words.h"
 #include "book/book.h"
 #include "book/import.h"
+#include "frontend/refusal.h"
 #include "io/output.h"
 
 namespace {
@@ -42,7 +43,10 @@ struct WritingNotice : BookFileListener {
 // with w, only Black's when it begins with b.
 void ImportCommand(const char* arguments) {
   const std::vector<std::string> args = SplitWords(arguments);
-  if (args.empty()) return;
+  if (args.empty()) {
+    Refused();
+    return;
+  }
   const char* name = args[0].c_str();
   // ReadInt saturates, so any number compares safely with the ply.
   const int32_t maxPly = args.size() > 1 ? ReadInt(args[1].c_str()) : 20;
@@ -56,22 +60,28 @@ void ImportCommand(const char* arguments) {
   const std::optional<ImportTotals> totals = ImportGames(name, maxPly, counted, progress);
   if (!totals) {
     OutTerminalOnly("can't open %s\n", name);
+    Refused();
     return;
   }
   OutTerminalOnly("Games: %d, nodes: %d\n", totals->games, totals->nodes);
 }
 
 void LoadCommand(const char* name) {
-  if (const std::optional<int32_t> nodes = LoadBook(name))
+  if (const std::optional<int32_t> nodes = LoadBook(name)) {
     Out("%s: %d nodes\n", name, *nodes);
-  else
+  } else {
     Out("can't open %s\n", name);
+    Refused();
+  }
 }
 
 void SaveCommand(const char* name) {
   WritingNotice notice(name);
   const BookSaveResult saved = SaveBook(name, notice);
-  if (!saved.ok) Out("can't write %s: %s\n", name, saved.error ? std::strerror(saved.error) : "write failed");
+  if (!saved.ok) {
+    Out("can't write %s: %s\n", name, saved.error ? std::strerror(saved.error) : "write failed");
+    Refused();
+  }
 }
 
 // The rest of line after words and the one blank that follows them, or null
@@ -109,6 +119,8 @@ void BookCommand(const char* line) {
     LoadCommand(loadName);
   } else if (const char* saveName = Argument(line, "book save")) {
     SaveCommand(saveName);
+  } else {
+    Refused();  // no book command of that name
   }
 }
 

@@ -14,7 +14,9 @@
 #include "frontend/board_commands.h"
 #include "frontend/book_commands.h"
 #include "frontend/eval_commands.h"
+#include "frontend/help.h"
 #include "frontend/queue.h"
+#include "frontend/refusal.h"
 #include "frontend/version.h"
 #include "io/input.h"
 #include "io/output.h"
@@ -66,6 +68,7 @@ bool SetGamePosition(const char* fen) {
   Out(protocolMode == ProtocolMode::Xboard ? "tellusererror Illegal position\n"
       : protocolMode == ProtocolMode::Uci  ? "info string Illegal position\n"
                                            : "Illegal position\n");
+  Refused();
   return false;
 }
 
@@ -76,11 +79,13 @@ void RunEpdSuite(const char* line) {
   const std::vector<std::string> words = SplitWords(line);
   if (words.size() < 2) {
     Out("usage: epdtest <file.epd> <seconds>\n");
+    Refused();
     return;
   }
   FILE* file = std::fopen(words[1].c_str(), "r");
   if (!file) {
     Out("Unable to open file: %s\n", words[1].c_str());
+    Refused();
     return;
   }
   const double seconds = words.size() > 2 ? ReadReal(words[2].c_str()) : 1.0;
@@ -160,6 +165,8 @@ void GoCommand(const char* line) {
   ThinkOnGame(request);
 }
 
+void HelpCommand(const char*);  // lists the rows of the table below
+
 void IsReadyCommand(const char*) { Out("readyok\n"); }
 
 void LimitCommand(const char* line) {
@@ -177,6 +184,7 @@ void LoadCommand(const char* line) {
   FILE* f = name.empty() ? nullptr : std::fopen(name.c_str(), "r");
   if (!f) {
     Out("Can't open file: %s\n", name.c_str());
+    Refused();
     return;
   }
   const int32_t n = words.size() > 2 ? ReadInt(words[2].c_str()) : 1;
@@ -190,6 +198,7 @@ void LoadCommand(const char* line) {
   std::fclose(f);
   if (read != n) {
     Out("Incorrect line number\n");
+    Refused();
     return;
   }
   Out("%s\n\n", text.c_str());
@@ -225,9 +234,11 @@ void PingCommand(const char* line) {
 void PlayMoveWords(const std::vector<std::string>& words, size_t first) {
   for (size_t i = first; i < words.size(); ++i) {
     const Move m = ParseMove(words[i].c_str(), game);
-    if (!m) return;
-    game.TrimHistory();
-    if (!game.Play(m)) return;
+    if (m) game.TrimHistory();
+    if (!m || !game.Play(m)) {
+      Refused();
+      return;
+    }
   }
 }
 
@@ -387,6 +398,7 @@ const CommandRow Commands[] = {
     {"fen", 3, FenCommand},
     {"force", 5, ForceCommand},
     {"go", 2, GoCommand},
+    {"help", 1, HelpCommand},
     {"isready", 7, IsReadyCommand},
     {"limit", 2, LimitCommand},
     {"list", 2, ListCommand},
@@ -410,6 +422,15 @@ const CommandRow Commands[] = {
     {"uci", 3, UciCommand},
     {"undo", 1, UndoCommand},
 };
+
+void HelpCommand(const char*) {
+  Out("%s", HelpHeader);
+  for (const CommandRow& row : Commands) {
+    const char* line = HelpLine(row.word);
+    Out("  %s\n", line ? line : row.word);
+  }
+  Out("%s", HelpFooter);
+}
 
 }  // namespace
 
@@ -448,6 +469,7 @@ void RunLine(const char* line) {
     if (!game.Play(m)) {
       // An xboard interface waits for an answer to every move it sends.
       if (protocolMode != ProtocolMode::Uci) Out("Illegal move: %s\n", line);
+      Refused();
       return;
     }
     game.TrimHistory();  // only once the move stands: a refused move leaves the history whole
@@ -464,6 +486,7 @@ void RunLine(const char* line) {
     Out("Unknown command: %s\n", line);
   else if (protocolMode == ProtocolMode::Xboard && MoveShaped(line))
     Out("Illegal move: %s\n", line);
+  Refused();
 }
 
 void CommandLoop() {

@@ -5,6 +5,7 @@
 
 #include "board/words.h"
 #include "eval/eval_commands.h"
+#include "frontend/refusal.h"
 #include "io/output.h"
 
 namespace {
@@ -19,12 +20,16 @@ void EvalCommand(const Position& game) { Out("eval = %d\n", FullEvaluation(game)
 
 void SymmetryTestCommand(Position& game, const char* line) {
   const std::vector<std::string> words = SplitWords(line);
-  if (words.size() < 2) return;
+  if (words.size() < 2) {
+    Refused();
+    return;
+  }
   const char* const name = words[1].c_str();
   EchoLines echo;
   const SymmetryVerdict verdict = TestSymmetry(game, name, echo);
   if (!verdict.opened) {
     Out("Can't open file: %s\n", name);
+    Refused();
     return;
   }
   if (verdict.mismatch) {

@@ -9,6 +9,7 @@
 #include "board/bitboard.h"
 #include "board/words.h"
 #include "board/zobrist.h"
+#include "frontend/batch.h"
 #include "frontend/bench.h"
 #include "frontend/book_commands.h"
 #include "frontend/commands.h"
@@ -24,13 +25,29 @@ namespace {
 
 void Usage(const char* program) {
   std::printf(
-      "Usage: %s [bench [depth] | --help]\n"
+      "Usage: %s [bench [depth] | --help | LINE...]\n"
       "  (no argument)  start the engine; it reads commands on standard input\n"
-      "                 (console commands, the xboard protocol or UCI)\n"
+      "                 (console commands, the xboard protocol or UCI; help lists them)\n"
       "  bench [depth]  search a fixed set of positions to a fixed depth (default %d)\n"
       "                 and print the total node count and the speed\n"
-      "  --help         print this text\n",
-      program, BenchDepth);
+      "  --help         print this text\n"
+      "  LINE...        batch use: each argument is one command line, run in order,\n"
+      "                 each to its end, then the program ends; standard input is\n"
+      "                 not read. Exit status 0, or 1 at the first line that cannot\n"
+      "                 run (named on standard error; the later ones do not run).\n"
+      "                 Example: %s \"setboard FEN\" \"sd 10\" go\n",
+      program, BenchDepth, program);
+}
+
+// Batch arguments are lines; one that holds a line end is several, or none.
+bool OneLineEach(const char* program, int count, char* const* lines) {
+  for (int i = 0; i < count; ++i) {
+    if (std::strpbrk(lines[i], "\r\n")) {
+      std::fprintf(stderr, "%s: an argument is one command line, without a line end: \"%s\"\n", program, lines[i]);
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -48,9 +65,18 @@ int main(int argc, char** argv) {
       InitHashKeys();
       return RunBench(depth);
     }
-    Usage(argv[0]);
-    return std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ? 0 : 2;
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+      Usage(argv[0]);
+      return 0;
+    }
+    // No command begins with a dash: this is an option the program lacks.
+    if (argv[1][0] == '-') {
+      Usage(argv[0]);
+      return 2;
+    }
+    if (!OneLineEach(argv[0], argc - 1, argv + 1)) return 2;
   }
+  const bool batch = argc > 1;
 
   Config.Load();
   if (Config.GetInt("WriteLog", 0)) {
@@ -61,10 +87,15 @@ int main(int argc, char** argv) {
   SetUciElo(Config.GetInt("UCI_Elo", 2100));  // what the UCI_Elo option announces
   SetLimitKnps(Settings.strength, Config.GetInt("LimitKNPS", 9999));
 
+  // A batch run highlights only on a terminal, its banner too.
+  if (batch) pipeFlag = !isatty(1);
   Highlight(true);
   Out("\n%s (%s)\n\n", EngineName, EngineDate);
   Highlight(false);
-  InitInput();
+  if (batch)
+    InitBatchOutput();
+  else
+    InitInput();
   InstallInputHooks();
 
   InitBitboards();
@@ -79,5 +110,6 @@ int main(int argc, char** argv) {
   EvalWeights.kingSafety = Config.GetInt("WeightKingSafety", EvalWeights.kingSafety);
   EvalWeights.pawns = Config.GetInt("WeightPawns", EvalWeights.pawns);
   EvalWeights.passedPawns = Config.GetInt("WeightPassedPawns", EvalWeights.passedPawns);
+  if (batch) return RunBatch(argv[0], argc - 1, argv + 1);
   CommandLoop();
 }

@@ -35,6 +35,27 @@ bool NextLine(std::string& line) {
   return false;
 }
 
+// Searches that end only when told to: analysis, and go infinite, which sets
+// no limit at all.
+bool Endless(const SearchWorker& w) {
+  if (w.engineState == StateAnalysing) return true;
+  const SearchLimits& l = w.limits;
+  return w.engineState == StateThinking && l.depthLimit == 0 && l.nodeLimit == 0 && l.hardMs == 0 && l.softMs == 0;
+}
+
+// No line will come again. A script piped in one piece still wants the answer
+// of a bounded search, which its limits end; an endless search would never
+// end, so it stops as stop and exit stop it, with what it has.
+void AtEndOfInput(SearchWorker& w) {
+  if (!Endless(w)) return;
+  if (w.engineState == StateAnalysing)
+    w.stopFlag = StopAbandon;
+  else if (w.bestLine.empty())
+    w.stopWhenPlayable = true;
+  else
+    w.stopFlag = StopAndPlay;
+}
+
 // Runs after the command, in order, as if it had arrived then.
 void Keep(const std::string& line) {
   CommandQueue.insert(CommandQueue.begin() + std::ptrdiff_t(keptLines), line);
@@ -140,8 +161,7 @@ void PollSearchInput(SearchWorker& w) {
   if (!inputPolling || w.stopFlag != StopNone || w.stopWhenPlayable) return;
   std::string line;
   if (!NextLine(line)) {
-    // The interface has gone: no move for it, but the kept lines still run.
-    if (inputEnded) w.stopFlag = StopAbandon;
+    if (inputEnded) AtEndOfInput(w);
     return;
   }
   switch (w.engineState) {
@@ -152,15 +172,20 @@ void PollSearchInput(SearchWorker& w) {
   }
 }
 
+// A count is worth its end: even quit waits for it (and then ends the program
+// with the total printed); only exit and ? give it up.
 bool PerftShouldStop() {
   if (!inputPolling) return false;
   std::string line;
-  if (!NextLine(line)) return inputEnded;
-  if (IsCommand(line.c_str(), "exit", 2)) return true;
-  if (IsCommand(line.c_str(), "quit", 1)) std::exit(0);
+  if (!NextLine(line)) return false;
+  if (IsCommand(line.c_str(), "exit", 2) || IsCommand(line.c_str(), "?", 1)) return true;
   Keep(line);
   return false;
 }
+
+bool InputEnded() { return inputEnded; }
+
+void SetInputEnded(bool ended) { inputEnded = ended; }
 
 void InstallInputHooks() {
   Searcher().poll = PollSearchInput;

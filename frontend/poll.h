@@ -8,10 +8,17 @@ struct SearchWorker;
 extern bool inputPolling;
 // Looks at waiting input during a search: acts on the few commands a search
 // honours and keeps every other line, in order, at the front of CommandQueue.
-// The end of input abandons the search, so that the kept lines still run.
+// At the end of input a bounded search (depth, nodes, time, an EPD run) goes
+// on to its answer; an endless one (go infinite, analyze) stops as if told
+// to. Either way the kept lines run after it.
 void PollSearchInput(SearchWorker& worker);
-// The same for the perft command: true when it is to stop (exit, or the end
-// of input); quit ends the program; every other line is kept.
+// The same for the perft command: true when it is to stop (exit or ?); every
+// other line, quit included, is kept for after the count, and the end of
+// input lets it finish.
 bool PerftShouldStop();
+// Whether standard input has ended as far as the polls know. A batch run sets
+// it before its first line: it reads no standard input at all.
+bool InputEnded();
+void SetInputEnded(bool ended);
 // Installs both as the engine search's and perft's hooks.
 void InstallInputHooks();

@@ -37,6 +37,12 @@ void InitInput() {
   std::setvbuf(stdin, nullptr, _IONBF, 0);
 }
 
+void InitBatchOutput() {
+  Out("init input...\n");
+  std::fflush(stdout);
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+}
+
 bool InputAvailable() {
   switch (TestInput()) {
     case Readable: return true;

@@ -6,6 +6,9 @@
 #include <string>
 
 void InitInput();
+// For a batch run, which reads no standard input: output unbuffered as under
+// InitInput, and an interrupt still ends the run.
+void InitBatchOutput();
 // True when a byte is waiting on standard input. Ends the program (status 1)
 // when standard output reports an exceptional condition and nothing is waiting.
 bool InputAvailable();

@@ -112,7 +112,7 @@ bool Inert(const char* line) {
     return !next.MakeMove(m);
   }
   static const char* const Words[] = {"analyze", "bk", "board", "book", "epdtest", "eval", "fen", "force",
-                                      "go", "isready", "limit", "list", "load", "mirror", "mt", "new",
+                                      "go", "help", "isready", "limit", "list", "load", "mirror", "mt", "new",
                                       "perft", "ping", "position", "protover", "quit", "remove", "sd",
                                       "setboard", "setoption", "sn", "st", "time", "xboard", "uci", "undo"};
   for (const char* word : Words)

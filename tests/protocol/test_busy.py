@@ -2,7 +2,8 @@
 """Lines that arrive while the engine is busy with a search or a perft are never
 lost: what the search acts on it acts on at once, every other line is kept in
 order and run afterwards; ping is answered once the lines before it are dealt
-with; a perft stops at once on exit, quit or the end of input.
+with; a perft stops at once on exit or ?, while every other line, quit included,
+and the end of input wait for its total.
 
     python3 test_busy.py /path/to/fendo64
 
@@ -191,17 +192,14 @@ def perft_then_fen_pasted(binary):
 
 
 def perft_stops(line):
-    """A perft far too deep to finish stops at once on the line: exit gives the
-    prompt back, quit ends the program."""
+    """A perft far too deep to finish stops at once on the line and gives the
+    prompt back, without a summary."""
     def run(binary):
         with Engine(binary) as e:
             e.until_prompt()
             e.send("perft 9")
             e.read_until(b"\n", what="the perft's first line")
             e.send(line)
-            if line == "quit":
-                e.expect_exit(0, timeout=20)
-                return
             out = e.until_prompt(timeout=20)
             if b"Nodes" in out:
                 raise Failure("a summary: %s" % show(out))
@@ -209,13 +207,33 @@ def perft_stops(line):
     return run
 
 
-def perft_end_of_input(binary):
-    """With its input closed a deep perft does not run on: the program ends."""
+PERFT_6_TOTAL = b"\n Nodes: 119060324\n"
+
+
+def perft_quit_waits(binary):
+    """quit during a perft waits for its total, then ends the program."""
     with Engine(binary) as e:
         e.until_prompt()
-        e.send("perft 9")
+        e.send("perft 6")
+        e.read_until(re.compile(rb" h2h3 - \d+\n"), timeout=300, what="the perft's first root move")
+        e.send("quit")
+        rest = e.expect_exit(0, timeout=300)
+        if PERFT_6_TOTAL not in rest or len(re.findall(rb" [a-h][1-8][a-h][1-8] - \d+\n", rest)) != 19:
+            raise Failure("quit cut the perft short: %s" % show(rest))
+
+
+def perft_end_of_input(binary):
+    """With its input closed a perft runs to its total; the line kept before the
+    end still runs, then the program ends."""
+    with Engine(binary) as e:
+        e.until_prompt()
+        e.send("perft 6")
+        e.read_until(b" h2h3 - ", timeout=300, what="the perft's first root move")
+        e.send("fen")
         e.close_input()
-        e.expect_exit(0, timeout=20)
+        rest = e.expect_exit(0, timeout=300)
+        if not re.search(PERFT_6_TOTAL + rb".*\n\n" + INITIAL_FEN.encode() + rb"\n\n", rest, re.S):
+            raise Failure("after the end of input: %s" % show(rest))
 
 
 def perft_keeps_lines(binary):
@@ -244,8 +262,9 @@ CASES = [
     ("UCI position and go during a search", uci_position_and_go_kept),
     ("perft 5 and fen in one paste", perft_then_fen_pasted),
     ("exit stops a deep perft at once", perft_stops("exit")),
-    ("quit during a deep perft", perft_stops("quit")),
-    ("end of input during a deep perft", perft_end_of_input),
+    ("? stops a deep perft at once", perft_stops("?")),
+    ("quit during a perft waits for its total", perft_quit_waits),
+    ("end of input during a perft: it runs to its total", perft_end_of_input),
     ("lines during a perft run after it", perft_keeps_lines),
 ]
 

@@ -145,12 +145,51 @@ def end_of_input(binary):
         e.send_raw(b"fe")
         e.close_input()
         e.expect_exit(0)
+    # A perft runs on to its total first.
     with Engine(binary) as e:
         e.until_prompt()
         e.send("perft 6")
         e.expect(b"\n h2h3 - ", timeout=300)
         e.close_input()
-        e.expect_exit(0, timeout=300)
+        rest = e.expect_exit(0, timeout=300)
+        if b"\n Nodes: 119060324\n" not in rest:
+            raise Failure("no perft total at the end of input: %s" % show(rest))
+
+
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
+
+
+def readme_console_words():
+    """The first word of each row of the README's console command table."""
+    with open(README, encoding="utf-8") as f:
+        text = f.read()
+    section = text.split("## Console commands", 1)[1].split("\n## ", 1)[0]
+    return {m.group(1) for m in re.finditer(r"^\| `([a-z?]+)[^`]*` \|", section, re.M)}
+
+
+def help_lists_commands(binary):
+    """help, and h, list every command on a line of its own that says what it does,
+    among them each command the README names."""
+    with Engine(binary) as e:
+        e.until_prompt()
+        e.send("help")
+        out = e.until_prompt()
+        e.send("h")
+        if e.until_prompt() != out:
+            raise Failure("h is not help")
+        e.send("quit")
+        e.expect_exit(0)
+    lines = out.decode("latin-1").split("\n")
+    entries = [line[2:] for line in lines if line.startswith("  ")]
+    words = [entry.split()[0] for entry in entries]
+    bare = [entry for entry in entries if len(entry.split()) < 2]
+    if bare:
+        raise Failure("help lines that only name the command: %s" % bare)
+    if len(set(words)) != len(words):
+        raise Failure("a command listed twice: %s" % words)
+    missing = readme_console_words() - set(words)
+    if missing:
+        raise Failure("help does not list %s: %s" % (sorted(missing), show(out)))
 
 
 def perft_exit(binary):
@@ -373,7 +412,8 @@ LONG = "a" * 5000
 CASES = [
     ("banner and first prompt", banner),
     ("quit, q and qu end with status 0", quit_forms),
-    ("end of input ends with status 0", end_of_input),
+    ("end of input ends with status 0, after a perft's total", end_of_input),
+    ("help lists the commands", help_lists_commands),
     ("unknown commands", session([
         ("hello", "Unknown command: hello\n", "White(1): "),
         ("NEW", "Unknown command: NEW\n"),          # case-sensitive

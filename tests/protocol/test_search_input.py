@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Input that arrives while the engine thinks or analyses: what each kind of search
 honours (isready, ?, stop, new, result, moves, undo, remove, board, MultiPV, quit),
-what it keeps for afterwards, and the end of input.
+what it keeps for afterwards, and the end of input (an endless search stops with
+what it has, a bounded one answers at its end).
 
     python3 test_search_input.py /path/to/fendo64
 
@@ -335,14 +336,26 @@ def quit_during(begin, word):
     return run
 
 
-def end_of_input_during(begin):
+def end_of_input_during(begin, answer):
+    """The endless search stops with the move it has (go infinite) or without one
+    (an analysis); a bounded one answers at its end. Then the program ends."""
     def run(binary):
         with begin(binary) as e:
             e.close_input()
             rest = e.expect_exit(0)
-            if b"move" in rest:
-                raise Failure("a move at the end of input: %s" % show(rest))
+            moves = (BESTMOVE.findall(rest) + XBOARD_MOVE.findall(rest))
+            if len(moves) != (1 if answer else 0):
+                raise Failure("moves %s at the end of input: %s" % (moves, show(rest)))
     return run
+
+
+def xboard_bounded(binary):
+    """An xboard search to depth 9 that has reported once."""
+    e = start(binary, "xboard")
+    run_steps(e, [("sd 9", ""), ("force", "")])
+    e.send("go")
+    reported(e, "xboard")
+    return e
 
 
 CASES = [
@@ -365,7 +378,11 @@ CASES = [
     ("board during analysis", board_during_analysis),
 ] + [("quit during %s" % name, quit_during(begin, "quit")) for name, begin in SEARCHES] + [
     ("q during an analysis", quit_during(analysing, "q")),
-] + [("end of input during %s" % name, end_of_input_during(begin)) for name, begin in SEARCHES]
+] + [
+    ("end of input during go infinite (UCI)", end_of_input_during(lambda binary: thinking(binary, "uci"), True)),
+    ("end of input during an xboard search to depth 9", end_of_input_during(xboard_bounded, True)),
+    ("end of input during an analysis", end_of_input_during(analysing, False)),
+]
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
-// Input read by a running search: standard input is replaced by a pipe whose
-// write end stays open, so the search sees waiting lines and never an end of
-// input.
+// Input read by a running search or perft: standard input is replaced by a
+// pipe whose write end stays open, so the search sees waiting lines and no end
+// of input, or is closed at once, as by a script piped in one piece.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/board_commands.h"
 #include "frontend/commands.h"
 #include "frontend/poll.h"
 #include "frontend/queue.h"
@@ -20,13 +21,19 @@ using fixtures::Captured;
 using fixtures::FromFen;
 using fixtures::SearchTest;
 
+enum class InputEnd { StaysOpen, EndsAfterText };
+
 class PipedInput {
  public:
-  explicit PipedInput(const std::string& text) {
+  explicit PipedInput(const std::string& text, InputEnd end = InputEnd::StaysOpen) {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
     EXPECT_EQ(write(fds[1], text.data(), text.size()), ssize_t(text.size()));
     writer_ = fds[1];
+    if (end == InputEnd::EndsAfterText) {
+      close(writer_);
+      writer_ = -1;
+    }
     saved_ = dup(0);
     dup2(fds[0], 0);
     close(fds[0]);
@@ -35,7 +42,7 @@ class PipedInput {
   ~PipedInput() {
     dup2(saved_, 0);
     close(saved_);
-    close(writer_);
+    if (writer_ >= 0) close(writer_);
     std::clearerr(stdin);
   }
   // What the engine left unread.
@@ -58,11 +65,13 @@ class PollTest : public SearchTest {
   void SetUp() override {
     SearchTest::SetUp();
     inputPolling = true;
+    SetInputEnded(false);
     CommandQueue.clear();
     ForgetKeptLines();
   }
   void TearDown() override {
     CommandQueue.clear();
+    SetInputEnded(false);
     SearchTest::TearDown();
   }
 };
@@ -140,6 +149,99 @@ TEST_F(PollTest, KeptLinesAreLookedAtByTheNextSearch) {
   Captured([&] { AnalyzeOn(::game); });
   EXPECT_EQ(worker.stopFlag, StopAbandon);
   EXPECT_EQ(Queue(), (std::vector<std::string>{"fen", "force", "e2e4", "analyze", "ping 3"}));
+}
+
+// A bounded search that meets the end of input runs on to the answer its
+// limits give, exactly as a search that reads no input at all.
+TEST_F(PollTest, BoundedSearchesRunToTheirEndAfterTheInput) {
+  struct Case {
+    const char* name;
+    SearchLimits limits;
+  };
+  const Case cases[] = {{"depth 7", MakeLimits(0, 7, 0, 0, 0)}, {"60000 nodes", MakeLimits(0, 0, 60000, 0, 0)}};
+  for (const Case& c : cases) {
+    Settings.limits = c.limits;
+    Game unread(FromFen(InitialFEN));
+    inputPolling = false;
+    Captured([&] { ThinkOn(unread); });
+    const uint64_t nodes = worker.nodes;
+    const std::vector<Move> line = worker.bestLine;
+
+    Fresh();
+    inputPolling = true;
+    Settings.limits = c.limits;
+    PipedInput input("isready\n", InputEnd::EndsAfterText);
+    Game piped(FromFen(InitialFEN));
+    const std::string out = Captured([&] { ThinkOn(piped); });
+    ASSERT_GT(nodes, 2u * 8192u) << c.name;  // the search polled after the input had ended
+    EXPECT_TRUE(InputEnded()) << c.name;
+    EXPECT_NE(out.find("readyok\n"), std::string::npos) << c.name;
+    EXPECT_NE(out.find("\nmove "), std::string::npos) << c.name;
+    EXPECT_EQ(worker.nodes, nodes) << c.name;
+    EXPECT_EQ(worker.bestLine, line) << c.name;
+    Fresh();
+    inputPolling = true;
+    SetInputEnded(false);
+  }
+}
+
+// An endless search would never end once no stop can come: go infinite stops
+// at its next poll and answers with its best move so far, an analysis stops.
+TEST_F(PollTest, EndlessSearchesStopAtTheEndOfInput) {
+  struct Case {
+    const char* name;
+    bool analysis;
+    const char* answer;  // what the output holds after the search, or "" for nothing
+    int32_t stop;
+  };
+  const Case cases[] = {{"go infinite", false, "\nmove ", StopAndPlay}, {"analyze", true, "", StopAbandon}};
+  for (const Case& c : cases) {
+    PipedInput input("", InputEnd::EndsAfterText);
+    Game game(FromFen(InitialFEN));
+    SearchRequest infinite;
+    infinite.infinite = true;
+    const std::string out = Captured([&] {
+      if (c.analysis)
+        AnalyzeOn(game);
+      else
+        ThinkOn(game, infinite);
+    });
+    EXPECT_EQ(worker.stopFlag, c.stop) << c.name;
+    EXPECT_LT(worker.nodes, 2u * 8192u) << c.name;  // the first poll saw the end
+    if (*c.answer)
+      EXPECT_NE(out.find(c.answer), std::string::npos) << c.name << ": " << out;
+    else
+      EXPECT_EQ(out.find("move"), std::string::npos) << c.name << ": " << out;
+    SetInputEnded(false);
+  }
+}
+
+// A perft is worth its total: every line waits for it, quit included, and so
+// does the end of input; only exit and ? give the count up.
+TEST_F(PollTest, PerftStopsOnlyOnExitOrQuestionMark) {
+  struct Case {
+    const char* input;
+    InputEnd end;
+    bool total;
+    std::vector<std::string> kept;
+  };
+  const Case cases[] = {
+      {"quit\n", InputEnd::EndsAfterText, true, {"quit"}},
+      {"", InputEnd::EndsAfterText, true, {}},
+      {"fen\nisready\nstop\n", InputEnd::StaysOpen, true, {"fen", "isready", "stop"}},
+      {"?\n", InputEnd::StaysOpen, false, {}},
+      {"exit\nfen\n", InputEnd::StaysOpen, false, {}},
+      {"fen\nex\n", InputEnd::EndsAfterText, false, {"fen"}},
+  };
+  for (const Case& c : cases) {
+    PipedInput input(c.input, c.end);
+    const std::string out = Captured([&] { PerftCommand(FromFen(InitialFEN), "perft 3"); });
+    EXPECT_EQ(out.find("\n Nodes: 8902\n") != std::string::npos, c.total) << c.input << out;
+    EXPECT_EQ(Queue(), c.kept) << c.input;
+    CommandQueue.clear();
+    ForgetKeptLines();
+    SetInputEnded(false);
+  }
 }
 
 }  // namespace
