@@ -17,6 +17,7 @@
 
 #include "board/movegen.h"
 #include "board/notation.h"
+#include "board/words.h"
 #include "board/zobrist.h"
 #include "book/import.h"
 #include "frontend/book_commands.h"
@@ -82,11 +83,9 @@ std::string Record(uint64_t key, int32_t count) {
 Position After(const char* moves) {
   Position pos;
   pos.SetInitial();
-  for (const char* p = moves; *p;) {
-    const Move m = ParseMove(p, pos);
-    EXPECT_TRUE(m && pos.MakeMove(m)) << p;
-    while (*p && *p != ' ') ++p;
-    while (*p == ' ') ++p;
+  for (const std::string& word : SplitWords(moves)) {
+    const Move m = ParseMove(word.c_str(), pos);
+    EXPECT_TRUE(m && pos.MakeMove(m)) << word;
   }
   return pos;
 }
