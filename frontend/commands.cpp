@@ -1,6 +1,7 @@
 #include "frontend/commands.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "frontend/eval_commands.h"
 #include "frontend/queue.h"
 #include "frontend/version.h"
+#include "io/files.h"
 #include "io/input.h"
 #include "io/output.h"
 #include "frontend/report.h"
@@ -187,26 +189,31 @@ void ListCommand(const char*) { ListMoves(game); }
 void LoadCommand(const char* line) {
   std::vector<std::string> words = SplitWords(line);
   const std::string name = Word(words, 1);
-  FILE* f = name.empty() ? nullptr : std::fopen(name.c_str(), "r");
+  int error = ENOENT;
+  FILE* f = name.empty() ? nullptr : OpenForReading(name.c_str(), "r", error);
   if (!f) {
-    Out("Can't open file: %s\n", name.c_str());
+    if (error == ENOENT)
+      Out("Can't open file: %s\n", name.c_str());
+    else
+      Out("can't read %s: %s\n", name.c_str(), std::strerror(error));
     return;
   }
   const int32_t n = words.size() > 2 ? ReadInt(words[2].c_str()) : 1;
-  // The text stands for the line when none is read: n of 0 on an empty file.
-  std::string text = words[0], next;
+  std::string text;
   int32_t read = 0;
-  while (ReadLine(f, next)) {
-    text = next;
-    if (++read == n) break;
-  }
+  while (read < n && ReadLine(f, text)) ++read;
+  const bool failed = std::ferror(f) != 0;
   std::fclose(f);
-  if (read != n) {
+  if (failed) {
+    Out("can't read %s: %s\n", name.c_str(), std::strerror(EIO));
+    return;
+  }
+  if (n < 1 || read != n) {
     Out("Incorrect line number\n");
     return;
   }
   Out("%s\n\n", text.c_str());
-  SetGamePosition(text.c_str());
+  if (!game.SetPlayableFEN(text.c_str())) Refuse("Illegal position (line " + std::to_string(n) + ")");
 }
 
 void MirrorCommand(const char*) { game.Mirror(); }

@@ -489,7 +489,7 @@ TEST_F(BookTest, SaveFailsSilently) {
 struct LoadCase {
   const char* what;
   std::string bytes;
-  int nodes;  // after loading into a clean book
+  int nodes;  // after loading into a clean book; -1: refused, the clean book kept
   std::vector<std::pair<uint64_t, int64_t>> counts;
 };
 
@@ -497,9 +497,11 @@ const uint64_t K1 = 0x8000000000000001ull, K2 = 0x0000000000000002ull;
 
 const std::vector<LoadCase> LoadCases = {
     {"empty file", "", 1, {}},
-    {"truncated last record", Record(K1, 3) + Record(K2, 4) + Record(K1, 5).substr(0, 11), 3,
-     {{K1, 3}, {K2, 4}}},
-    {"key without count", Record(K1, 3) + Record(K2, 4).substr(0, 8), 2, {{K1, 3}, {K2, Missing}}},
+    // A length that is not whole records is no book file: nothing is merged.
+    {"truncated last record", Record(K1, 3) + Record(K2, 4) + Record(K1, 5).substr(0, 11), -1,
+     {{K1, Missing}, {K2, Missing}}},
+    {"key without count", Record(K1, 3) + Record(K2, 4).substr(0, 8), -1, {{K1, Missing}, {K2, Missing}}},
+    {"a program's bytes", std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(20, '\0'), -1, {}},
     {"repeated keys in any order", Record(K2, 2) + Record(K1, 3) + Record(K2, 4), 3, {{K1, 3}, {K2, 6}}},
     {"counts saturate", Record(K1, INT32_MAX) + Record(K1, INT32_MAX) + Record(K2, INT32_MIN) +
                             Record(K2, -1),
@@ -514,17 +516,22 @@ TEST_F(BookTest, LoadBook) {
     SCOPED_TRACE(c.what);
     ClearBook();
     WriteFile(name, c.bytes);
-    const std::optional<int32_t> loaded = LoadBook(name.c_str());
-    ASSERT_TRUE(loaded.has_value());
-    EXPECT_EQ(*loaded, c.nodes);
-    EXPECT_EQ(int(Book.counts.size()), c.nodes);
+    int error = 0;
+    const std::optional<int32_t> loaded = LoadBook(name.c_str(), &error);
+    ASSERT_EQ(loaded.has_value(), c.nodes >= 0);
+    if (loaded) {
+      EXPECT_EQ(*loaded, c.nodes);
+    }
+    EXPECT_EQ(error, loaded ? 0 : NotWholeRecords);
+    EXPECT_EQ(int(Book.counts.size()), c.nodes >= 0 ? c.nodes : 1);
     for (const auto& [key, count] : c.counts) {
       const auto it = Book.counts.find(key);
       EXPECT_EQ(it == Book.counts.end() ? Missing : it->second, count) << std::hex << key;
     }
     ClearBook();
     const Output out = Capture([&] { BookCommand(("book load " + name).c_str()); });
-    EXPECT_EQ(out.terminal, name + ": " + std::to_string(c.nodes) + " nodes\n");
+    EXPECT_EQ(out.terminal, c.nodes >= 0 ? name + ": " + std::to_string(c.nodes) + " nodes\n"
+                                         : name + " is no book: its length is not whole 12-byte records; nothing loaded\n");
     EXPECT_EQ(out.log, out.terminal);
   }
 }
@@ -552,6 +559,13 @@ TEST_F(BookTest, LoadOfAMissingFileReportsAndKeepsTheBook) {
   const Output out = Capture([] { BookCommand("book load /nonexistent/book.bin"); });
   EXPECT_EQ(out.terminal, "can't open /nonexistent/book.bin\n");
   EXPECT_EQ(out.log, out.terminal);
+  EXPECT_EQ(Book.counts, before);
+  // A directory opens, but holds no records.
+  int error = 0;
+  EXPECT_FALSE(LoadBook(testing::TempDir().c_str(), &error).has_value());
+  EXPECT_EQ(error, EISDIR);
+  const Output directory = Capture([] { BookCommand(("book load " + testing::TempDir()).c_str()); });
+  EXPECT_EQ(directory.terminal, "can't read " + testing::TempDir() + ": Is a directory; nothing loaded\n");
   EXPECT_EQ(Book.counts, before);
 }
 
