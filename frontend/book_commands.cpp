@@ -59,7 +59,11 @@ void ImportCommand(const char* arguments) {
     OutTerminalOnly("can't open %s\n", name);
     return;
   }
-  OutTerminalOnly("Games: %d, nodes: %d\n", totals->games, totals->nodes);
+  if (totals->skipped)
+    OutTerminalOnly("Games: %d, nodes: %d, skipped: %d (their FEN could not be read)\n", totals->games, totals->nodes,
+                    totals->skipped);
+  else
+    OutTerminalOnly("Games: %d, nodes: %d\n", totals->games, totals->nodes);
 }
 
 void LoadCommand(const char* name) {

@@ -244,6 +244,48 @@ TEST_F(BookTest, ImportGames) {
   }
 }
 
+// Games from set-up positions, in the form cutechess writes them: tags with
+// [FEN] and [SetUp "1"], comments in braces, "2." and "2..." move numbers.
+const char* const SetUpGames =
+    "[Event \"?\"]\n[Site \"?\"]\n[Round \"1\"]\n[White \"fendo\"]\n[Black \"fairymax\"]\n[Result \"1-0\"]\n"
+    "[FEN \"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2\"]\n[PlyCount \"3\"]\n[SetUp \"1\"]\n"
+    "[TimeControl \"40/60\"]\n\n"
+    "2. Nf3 {+0.32/10 0.5s} Nc6 {-0.20/9 0.4s} 3. Bb5 {+0.41/11 0.6s, White wins\n"
+    "by adjudication: 1. e4 d5} 1-0\n\n"
+    "[Event \"?\"]\n[Result \"0-1\"]\n"
+    "[FEN \"rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2\"]\n[SetUp \"1\"]\n\n"
+    "2... Nf6 {-0.10/8 0.3s} (2... d6 3. d4) 3. Nxe5 {+0.20/9 0.3s} 0-1\n\n"
+    "[Event \"?\"]\n[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1\"]\n[SetUp \"1\"]\n\n"
+    "1. e4 e5 1/2-1/2\n\n"
+    "[Event \"?\"]\n[FEN \"4k3/8/8/8/8/8/8/4KK2 w - - 0 1\"]\n[SetUp \"1\"]\n\n1. Kd2 1/2-1/2\n\n"
+    "[Event \"?\"]\n[Result \"1-0\"]\n\n1. d4 d5 1-0\n";
+
+TEST_F(BookTest, ImportReplaysSetUpGamesFromTheirPositions) {
+  const Output out = Import(SetUpGames);
+  EXPECT_EQ(out.terminal.substr(out.terminal.rfind('\r') + 1),
+            "Games: 3, nodes: 9, skipped: 2 (their FEN could not be read)\n");
+  // The start position's book holds only the game that began there.
+  EXPECT_EQ(Candidates(""), "d4 100%");
+  const auto at = [](const char* fen) {
+    Position pos;
+    EXPECT_TRUE(pos.SetPlayableFEN(fen)) << fen;
+    std::string text;
+    BookMove(pos, text);
+    return text;
+  };
+  EXPECT_EQ(at("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2"), "Nf3 100%");
+  EXPECT_EQ(at("rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2"), "Nf6 50%, Nc6 50%");
+  EXPECT_EQ(CountAfter("e2e4 e7e5 g1f3 b8c6 f1b5"), 1);
+  EXPECT_EQ(CountAfter("e2e4 e7e5 g1f3 g8f6 f3e5"), 1);
+  EXPECT_EQ(CountAfter("e2e4 e7e5 g1f3 d7d6"), Missing);  // a variation is no game
+  EXPECT_EQ(CountAfter("e2e4 d7d5"), Missing);            // nor is a comment
+  // maxPly counts from the set-up position.
+  ClearBook();
+  Import(SetUpGames, " 1");
+  EXPECT_EQ(at("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2"), "Nf3 100%");
+  EXPECT_EQ(CountAfter("e2e4 e7e5 g1f3 b8c6"), Missing);
+}
+
 // The book is consulted after the opponent's uncounted moves, never for them.
 TEST_F(BookTest, ColourFilterKeepsUncountedPositionsAnswerable) {
   Import(FourMoves, " 20 w");
