@@ -93,9 +93,13 @@ void RunEpdSuite(const char* line) {
     Out("usage: epdtest <file.epd> <seconds>\n");
     return;
   }
-  FILE* file = std::fopen(words[1].c_str(), "r");
+  int error = 0;
+  FILE* file = OpenForReading(words[1].c_str(), "r", error);
   if (!file) {
-    Out("Unable to open file: %s\n", words[1].c_str());
+    if (error == ENOENT)
+      Out("Unable to open file: %s\n", words[1].c_str());
+    else
+      Out("can't read %s: %s\n", words[1].c_str(), std::strerror(error));
     return;
   }
   const double seconds = words.size() > 2 ? ReadReal(words[2].c_str()) : 1.0;
