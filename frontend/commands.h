@@ -32,7 +32,7 @@ SearchWorker& PreparedSearcher();
 // words are single spaces or nothing, wherever the line came from.
 std::string CommandLineText(const char* text);
 // Runs one line as the loop would: a move of the game, else a command.
-void RunLine(const char* line);
+void RunLine(const char* text);
 
 // The hash size and the Elo go through these, so that uci can announce the
 // values in force as the options' defaults.
