@@ -448,10 +448,10 @@ void SetUciElo(int32_t elo) {
 }
 
 std::string CommandLineText(const char* text) {
-  const std::vector<std::string> words = SplitWords(text);
+  std::string tidy = TidyWords(text);
   // The file name of book load and book save is the rest of the line as written.
-  const bool bookFile = words.size() > 2 && words[0] == "book" && (words[1] == "load" || words[1] == "save");
-  return TidyWords(text, bookFile ? 2 : SIZE_MAX);
+  if (tidy.rfind("book load ", 0) == 0 || tidy.rfind("book save ", 0) == 0) tidy = TidyWords(text, 2);
+  return tidy;
 }
 
 void RunLine(const char* text) {
