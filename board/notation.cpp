@@ -131,7 +131,7 @@ bool ReadTail(const char* p, MoveText& t) {
   return *p == 0;
 }
 
-// The squares part, from p on, in one of its forms, longest first: from-file
+// The squares, from p on, in one of their forms, longest first: from-file
 // and rank, from-file, from-rank or nothing, then "x" (or "-" after a whole
 // from-square) and the target square; the rest must be a tail.
 bool ReadSquares(const char* p, MoveText& t) {

@@ -35,6 +35,6 @@ struct SymmetryVerdict {
 };
 
 // Evaluates the position of every line of the file and its colour mirror;
-// blank lines part positions, lines that hold no playable position are
+// blank lines separate positions, lines that hold no playable position are
 // refused. The position is used as the board and is left as it was.
 SymmetryVerdict TestSymmetry(Position& game, const char* fileName, SymmetryListener& listener);

@@ -370,7 +370,7 @@ def bad_input(binary):
             (b"\x00\x01\x02\xff\xfe\x80", ""),
             (b"\x00isready", ""),          # the line ends at its first NUL: empty
             (b"\x07\x1b[2J", ""),
-            ("isready\t", "readyok\n"),   # a tab parts words as a space does
+            ("isready\t", "readyok\n"),   # a tab separates words as a space does
             ("uci\t", Re(r"id name .*\nuciok\n")),
             ("setoption name Hash", ""),
             ("setoption name", ""),

@@ -72,7 +72,7 @@ const FieldCase FieldCases[] = {
     {"4k3/8/8/8/8/8/8/4K3 w - - -5 -3", White, 0, "-", 0, 0},  // negative counters become 0
     {"4k3/8/8/8/8/8/8/4K3 w - - x y", White, 0, "-", 0, 0},    // not numbers: 0
     {"4k3/8/8/8/8/8/8/4K3    b   -   -   3   2", Black, 0, "-", 3, 3},  // runs of spaces
-    {"4k3/8/8/8/8/8/8/4K3 w - -\t3 2", White, 0, "-", 3, 2},  // a tab parts fields as a space does
+    {"4k3/8/8/8/8/8/8/4K3 w - -\t3 2", White, 0, "-", 3, 2},  // a tab separates fields as a space does
 };
 
 TEST(Fen, Fields) {
@@ -225,7 +225,7 @@ TEST(Fen, PlayableOnly) {
       {"4k3/8/8/8/8/8/8/4K3 x - -", false},
       {"4k3/8/8/8/8/8/8/4K3 white - -", false},
       {"", false},
-      {"\t4k3/8/8/8/8/8/8/4K3\tb\t-\t-", true},  // tabs part fields as spaces do
+      {"\t4k3/8/8/8/8/8/8/4K3\tb\t-\t-", true},  // tabs separate fields as spaces do
       {"P3k3/8/8/8/8/8/8/4K3 w - -", false},      // pawns on the back ranks
       {"4k3/8/8/8/8/8/8/4K2p b - -", false},
       {"4k2p/8/8/8/8/8/8/4K3 w - -", false},
