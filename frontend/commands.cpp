@@ -256,7 +256,7 @@ void PlayMoveWords(const std::vector<std::string>& words, size_t first) {
 }
 
 // "position startpos [moves M...]" or "position fen FIELDS [moves M...]",
-// read word by word: the FEN is the two to six words before "moves".
+// read word by word: the FEN is the (at most six) words before "moves".
 void PositionCommand(const char* line) {
   const std::vector<std::string> words = SplitWords(line);
   const std::string kind = Word(words, 1);
