@@ -18,15 +18,15 @@ int PieceFromLetter(char ch) {
   return ch && at ? int(at - PieceLetters) : 0;
 }
 
-// Splits at runs of spaces; tabs and everything else belong to a field.
+// Splits at runs of blanks, tabs as well as spaces.
 int SplitFields(char* text, char* fields[], int most) {
   int n = 0;
   char* p = text;
   while (n < most) {
-    while (*p == ' ') ++p;
+    while (IsBlank(*p)) ++p;
     if (!*p) break;
     fields[n++] = p;
-    while (*p && *p != ' ') ++p;
+    while (*p && !IsBlank(*p)) ++p;
     if (*p) *p++ = 0;
   }
   return n;
@@ -37,7 +37,7 @@ int SplitFields(char* text, char* fields[], int most) {
 bool PlacementIsWhole(const char* p) {
   int ranks = 0, squares = 0;
   for (;; ++p) {
-    if (*p == '/' || *p == ' ' || *p == 0) {
+    if (*p == '/' || IsBlank(*p) || *p == 0) {
       if (squares != 8) return false;
       ++ranks;
       squares = 0;
@@ -56,16 +56,18 @@ bool PlacementIsWhole(const char* p) {
 }  // namespace
 
 bool Position::SetPlayableFEN(const char* text) {
-  while (*text == ' ') ++text;
+  while (IsBlank(*text)) ++text;
   if (!PlacementIsWhole(text)) return false;
-  const char* sideField = std::strchr(text, ' ');
-  while (sideField && *sideField == ' ') ++sideField;
-  if (sideField && *sideField && ((sideField[0] != 'w' && sideField[0] != 'b') || (sideField[1] && sideField[1] != ' ')))
+  const char* sideField = text + std::strcspn(text, " \t\r\n\f\v");
+  while (IsBlank(*sideField)) ++sideField;
+  if (*sideField && ((sideField[0] != 'w' && sideField[0] != 'b') || (sideField[1] && !IsBlank(sideField[1]))))
     return false;
   Position pos;
   if (!pos.SetFEN(text)) return false;
   if (CountBits(pos.pieces[WhiteKing]) != 1 || CountBits(pos.pieces[BlackKing]) != 1) return false;
   if (pos.IsAttacked(pos.kingSquare[pos.side ^ 1], pos.side)) return false;  // the side to move could take the king
+  constexpr Bitboard BackRanks = 0xFF000000000000FFull;  // rank 8 in the top byte, rank 1 in the lowest
+  if ((pos.pieces[WhitePawn] | pos.pieces[BlackPawn]) & BackRanks) return false;
   pos.earlier = earlier;  // a game's position stays the game's, a new one
   *this = pos;
   return true;
@@ -105,6 +107,13 @@ bool Position::SetFEN(const char* text) {
     if (std::strchr(field[2], 'Q')) castling |= CastleWQ;
     if (std::strchr(field[2], 'k')) castling |= CastleBK;
     if (std::strchr(field[2], 'q')) castling |= CastleBQ;
+    // A right whose king or rook stands elsewhere can never be used: dropped
+    // here, the keys, the FEN written back and the generator all agree on it.
+    for (int c = 0; c < 4; ++c) {
+      const Color colour = Color(c / 2);
+      if (board[Castlings[c].kingFrom] != (King | colour) || board[Castlings[c].rookFrom] != (Rook | colour))
+        castling &= uint8_t(~Castlings[c].right);
+    }
     if (fields < 4) break;
     const char* ep = field[3];
     if (std::strlen(ep) == 2 && ep[0] >= 'a' && ep[0] <= 'h' && ep[1] >= '1' && ep[1] <= '8') {

@@ -1,5 +1,6 @@
 #include "board/notation.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "board/movegen.h"
@@ -15,14 +16,6 @@ bool IsCastling(Move m) {
 
 bool StartsWith(const char* text, const char* prefix) {
   return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
-// The first character of MoveToSAN, known without the rival search.
-char FirstSanLetter(Move m) {
-  const Piece p = MovingPiece(m);
-  if (p < 2 || p > 13) return char('a' + FileOf(FromSquare(m)));
-  if (KindOf(p) != Pawn) return IsCastling(m) ? 'O' : SanLetter[p];
-  return char('a' + FileOf(CapturedPiece(m) ? FromSquare(m) : ToSquare(m)));
 }
 
 // Texts are built in small buffers: the longest, "Qh1xe4" or "exd8=Q", has 6 characters.
@@ -95,16 +88,113 @@ void SanText(Move m, Position& pos, const MoveList* list, char* out) {
   *out = 0;
 }
 
-// A piece move's SAN is letter, up to two disambiguating characters, an
-// optional 'x' and the target square, so text can only begin with it when the
-// target's name appears at offset 1 to 4. Pawn and castling moves always pass.
-bool TargetFits(const char* text, size_t length, Move m) {
-  const Piece p = MovingPiece(m);
-  if (p < 2 || p > 13 || KindOf(p) == Pawn || IsCastling(m)) return true;
-  const char file = char('a' + FileOf(ToSquare(m))), rank = char('8' - RowOf(ToSquare(m)));
-  for (size_t k = 1; k <= 4 && k + 2 <= length; ++k)
-    if (text[k] == file && text[k + 1] == rank) return true;
+// What a move's text says before the position is consulted. The forms read
+// are SAN as other programs write it (over-disambiguated "Ngf3", "N1f3",
+// "Nb1c3"; an optional "P"; castling with letters or zeros; promotion with or
+// without "=", in either case) and coordinates or long algebraic ("e2e4",
+// "e2-e4", "Ng1-f3", "e4xd5", "e7e8q"), each with trailing "+#!?" marks.
+struct MoveText {
+  bool castling = false, queenSide = false;
+  Piece kind = Empty;  // the piece letter's kind, Empty when none is written
+  int file = -1, row = -1;  // what is given of the from-square
+  bool capture = false;     // an "x" was written
+  Square to = NoSquare;
+  Piece promotion = Empty;  // a kind
+};
+
+Piece KindFromLetter(char c) {
+  switch (c) {
+    case 'P': return Pawn;
+    case 'N': case 'n': return Knight;
+    case 'B': case 'b': return Bishop;
+    case 'R': case 'r': return Rook;
+    case 'Q': case 'q': return Queen;
+    case 'K': return King;
+    default: return Empty;
+  }
+}
+
+bool IsFileChar(char c) { return c >= 'a' && c <= 'h'; }
+bool IsRankChar(char c) { return c >= '1' && c <= '8'; }
+
+// The promotion, the marks and the end of the text, from p on.
+bool ReadTail(const char* p, MoveText& t) {
+  if (*p == '=') {
+    t.promotion = KindFromLetter(p[1]);
+    if (t.promotion == Empty || t.promotion == Pawn || t.promotion == King) return false;
+    p += 2;
+  } else if (Piece k = KindFromLetter(*p); k != Empty && k != Pawn && k != King) {
+    t.promotion = k;
+    ++p;
+  }
+  while (*p && std::strchr("+#!?", *p)) ++p;
+  return *p == 0;
+}
+
+// The squares, from p on, in one of their forms, longest first: from-file
+// and rank, from-file, from-rank or nothing, then "x" (or "-" after a whole
+// from-square) and the target square; the rest must be a tail.
+bool ReadSquares(const char* p, MoveText& t) {
+  for (int form = 0; form < 4; ++form) {
+    MoveText r = t;
+    const char* q = p;
+    if (form == 0 || form == 1) {
+      if (!IsFileChar(*q)) continue;
+      r.file = *q++ - 'a';
+    }
+    if (form == 0 || form == 2) {
+      if (!IsRankChar(*q)) continue;
+      r.row = '8' - *q++;
+    }
+    if (*q == 'x') {
+      r.capture = true;
+      ++q;
+    } else if (*q == '-' && form == 0) {
+      ++q;
+    }
+    if (!IsFileChar(q[0]) || !IsRankChar(q[1])) continue;
+    r.to = Square((q[0] - 'a') + 8 * ('8' - q[1]));
+    if (!ReadTail(q + 2, r)) continue;
+    t = r;
+    return true;
+  }
   return false;
+}
+
+bool ReadMoveText(const char* text, MoveText& t) {
+  for (const char* castle : {"O-O-O", "0-0-0", "O-O", "0-0"}) {
+    if (StartsWith(text, castle)) {
+      t.castling = true;
+      t.queenSide = std::strlen(castle) == 5;
+      MoveText rest;  // marks may follow, nothing else
+      if (ReadTail(text + std::strlen(castle), rest) && rest.promotion == Empty) return true;
+      t.castling = false;
+    }
+  }
+  const char* p = text;
+  if (*p && std::strchr("KQRBNP", *p)) t.kind = KindFromLetter(*p++);
+  return ReadSquares(p, t);
+}
+
+// Whether the generated move m is one the text can mean.
+bool Fits(const MoveText& t, Move m) {
+  if (t.castling) return IsCastling(m) && (FileOf(ToSquare(m)) == 2) == t.queenSide;
+  if (ToSquare(m) != t.to) return false;
+  const Square from = FromSquare(m);
+  const Piece kind = KindOf(MovingPiece(m));
+  if (t.file >= 0 && FileOf(from) != t.file) return false;
+  if (t.row >= 0 && RowOf(from) != t.row) return false;
+  if (t.capture && !CapturedPiece(m)) return false;
+  const Piece q = PromotionPiece(m);
+  if ((q >= 4 && q <= 11 ? KindOf(q) : Piece(Empty)) != t.promotion) return false;
+  if (t.kind != Empty && t.kind != kind) return false;
+  if (t.file >= 0 && t.row >= 0) return true;  // a whole from-square: coordinates, any piece
+  // Castling is written as such or by its squares; a pawn is meant when no
+  // letter is written, and a pawn that takes says so by its file or an "x".
+  if (IsCastling(m)) return false;
+  if (t.kind == Empty && kind != Pawn) return false;
+  if (kind == Pawn && CapturedPiece(m) && t.file < 0 && !t.capture) return false;
+  return true;
 }
 
 }  // namespace
@@ -126,39 +216,41 @@ std::string MoveToSAN(Move m, Position& pos) {
   return text;
 }
 
-// Called for every word of an imported game file, so the texts are compared
-// in small buffers and the candidates are narrowed before any rival search.
+// Called for every word of an imported game file: the text is read once and
+// the generated moves are only compared with what it says; the legality test
+// runs only to settle between several moves the text fits.
 Move ParseMove(const char* text, Position& pos) {
-  // Only text with a digit or a castling "O" before its first space can be a move.
-  const char* p = text;
-  while (*p && *p != ' ' && !(*p >= '0' && *p <= '9') && *p != 'O') ++p;
-  if (!*p || *p == ' ') return NoMove;
-
+  MoveText t;
+  if (!ReadMoveText(text, t)) return NoMove;
   MoveList list;
   GenerateMoves(pos, list);
-  char candidate[TextSize];
+  Move found = NoMove, legal = NoMove;
+  int fits = 0, legalFits = 0;
   for (int i = 0; i < list.count; ++i) {
     const Move m = list.entries[i].move;
-    if (text[0] != 'a' + FileOf(FromSquare(m))) continue;  // the coordinate text's first letter
-    CoordinateText(m, candidate);
-    if (StartsWith(text, candidate)) return m;
+    if (!Fits(t, m)) continue;
+    ++fits;
+    found = m;
   }
+  if (fits <= 1) return found;
+  // Several pieces could go there: the text means the one that may (a pinned
+  // rival needs no disambiguation), and nothing when more than one may.
+  for (int i = 0; i < list.count; ++i) {
+    const Move m = list.entries[i].move;
+    if (!Fits(t, m) || !pos.MakeMove(m)) continue;
+    pos.UnmakeMove();
+    ++legalFits;
+    legal = m;
+  }
+  return legalFits == 1 ? legal : NoMove;
+}
 
-  // Castling texts are tried longest first, so "O-O-O" never reads as "O-O".
-  if (StartsWith(text, "O-O-O")) {
-    for (int i = 0; i < list.count; ++i) {
-      const Move m = list.entries[i].move;
-      if (IsCastling(m) && FileOf(ToSquare(m)) == 2) return m;
-    }
-    return NoMove;
+bool LooksLikeMove(const char* text) {
+  // No move's text is longer than "Pe7xd8=Q" before its marks.
+  const size_t n = std::min<size_t>(std::strcspn(text, " "), 8);
+  for (size_t k = n; k > 0; --k) {
+    MoveText t;
+    if (ReadMoveText(std::string(text, k).c_str(), t)) return true;
   }
-  size_t length = 0;
-  while (length < TextSize && text[length]) ++length;
-  for (int i = 0; i < list.count; ++i) {
-    const Move m = list.entries[i].move;
-    if (text[0] != FirstSanLetter(m) || !TargetFits(text, length, m)) continue;
-    SanText(m, pos, &list, candidate);
-    if (StartsWith(text, candidate)) return m;
-  }
-  return NoMove;
+  return false;
 }

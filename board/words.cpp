@@ -6,17 +6,43 @@
 #include <cstdlib>
 #include <cstring>
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
 std::vector<std::string> SplitWords(const char* text) {
   std::vector<std::string> words;
   const char* p = text;
   while (*p) {
-    while (*p == ' ') ++p;
+    while (IsBlank(*p)) ++p;
     if (!*p) break;
     const char* start = p;
-    while (*p && *p != ' ') ++p;
+    while (*p && !IsBlank(*p)) ++p;
     words.emplace_back(start, p);
   }
   return words;
+}
+
+std::string TidyWords(const char* text, size_t verbatimFrom) {
+  std::string tidy;
+  const char* p = text;
+  for (size_t word = 0;; ++word) {
+    while (IsBlank(*p)) ++p;
+    if (!*p) break;
+    if (word) tidy += ' ';
+    if (word >= verbatimFrom) return tidy + p;
+    const char* start = p;
+    while (*p && !IsBlank(*p)) ++p;
+    tidy.append(start, p);
+  }
+  return tidy;
+}
+
+bool ReadIntInRange(const char* text, int32_t low, int32_t high, int32_t& value) {
+  const char* digits = text + (*text == '+' || *text == '-');
+  if (!*digits || std::strspn(digits, "0123456789") != std::strlen(digits)) return false;
+  const int64_t v = ReadInt64(text);  // saturates, so a huge number stays out of range
+  if (v < low || v > high) return false;
+  value = int32_t(v);
+  return true;
 }
 
 int64_t ReadInt64(const char* text) {
@@ -46,6 +72,6 @@ bool SameTextIgnoringCase(const std::string& a, const char* b) {
 
 bool IsCommand(const char* line, const char* word, int minLength) {
   size_t n = 0;
-  while (n < 4095 && line[n] && line[n] != ' ') ++n;
+  while (n < 4095 && line[n] && !IsBlank(line[n])) ++n;
   return int(n) >= minLength && n <= std::strlen(word) && std::strncmp(line, word, n) == 0;
 }

@@ -9,6 +9,7 @@
 #include "board/notation.h"
 #include "board/words.h"
 #include "board/zobrist.h"
+#include "io/files.h"
 #include "io/input.h"
 
 OpeningBook Book;
@@ -40,26 +41,44 @@ void ClearBook() {
 
 namespace {
 
-void ReadBookRecords(FILE* file) {
+struct BookRecord {
+  uint64_t key;
+  int32_t count;
+};
+
+// Every record of the file, or the reason there are none: a file that is
+// not whole records, or cannot be read to its end, is not a book.
+int ReadBookRecords(FILE* file, std::vector<BookRecord>& records) {
   unsigned char record[BookRecordSize];
-  // A truncated last record is dropped.
-  while (std::fread(record, 1, BookRecordSize, file) == size_t(BookRecordSize)) {
+  size_t n;
+  while ((n = std::fread(record, 1, BookRecordSize, file)) == size_t(BookRecordSize)) {
     uint64_t key = 0;
     for (int i = 7; i >= 0; --i) key = key << 8 | record[i];
     uint32_t bits = 0;
     for (int i = 11; i >= 8; --i) bits = bits << 8 | record[i];
-    AddBookCount(key, int32_t(bits));
+    records.push_back({key, int32_t(bits)});
   }
-  std::fclose(file);
+  if (std::ferror(file)) return errno ? errno : EIO;
+  return n ? NotWholeRecords : 0;
 }
 
 }  // namespace
 
-std::optional<int32_t> LoadBook(const char* name) {
-  FILE* file = std::fopen(name, "rb");
-  if (!file) return std::nullopt;
-  ReadBookRecords(file);
-  return BookNodeCount();
+std::optional<int32_t> LoadBook(const char* name, int* error) {
+  int why = 0;
+  if (FILE* file = OpenForReading(name, "rb", why)) {
+    std::vector<BookRecord> records;
+    errno = 0;
+    why = ReadBookRecords(file, records);
+    std::fclose(file);
+    // Nothing is merged from a file that turned out to be no book.
+    if (!why) {
+      for (const BookRecord& r : records) AddBookCount(r.key, r.count);
+      return BookNodeCount();
+    }
+  }
+  if (error) *error = why;
+  return std::nullopt;
 }
 
 std::optional<int32_t> ReadBookText(const char* name, BookFileListener& listener) {

@@ -26,9 +26,15 @@ int BookNodeCount();  // positions in the book
 
 void ClearBook();  // only the initial position, count 1
 
+// Why a book file was not loaded: an errno value (ENOENT when it does not
+// exist, EISDIR for a directory), or NotWholeRecords for a file whose length
+// is no multiple of BookRecordSize, which no book file has: some other file.
+constexpr int NotWholeRecords = -1;
+
 // Adds the counts of a book.bin file to the book: the book's node count
-// afterwards, or nothing when the file cannot be opened.
-std::optional<int32_t> LoadBook(const char* name);
+// afterwards, or nothing, with the reason in error when given; then the
+// book is as it was.
+std::optional<int32_t> LoadBook(const char* name, int* error = nullptr);
 
 // Hears that a book file is open, before anything is read from it or written
 // to it: the front end says what comes next there, ahead of the wait and of

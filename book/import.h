@@ -18,11 +18,14 @@ struct ImportListener {
 };
 
 struct ImportTotals {
-  int32_t games = 0;
+  int32_t games = 0;    // games entered
+  int32_t skipped = 0;  // games passed over: their [FEN] position could not be read
   int32_t nodes = 0;  // the book's size at the end
 };
 
 // Enters the moves of the games in the file up to maxPly half-moves of each
-// game: the totals, or nothing when the file cannot be opened.
+// game: the totals, or nothing when the file cannot be opened. A game with a
+// [FEN] tag is replayed from that position and its positions keyed as they
+// are; maxPly counts from the game's first move.
 std::optional<ImportTotals> ImportGames(const char* name, int32_t maxPly, CountedMoves counted,
                                         ImportListener& listener);

@@ -34,10 +34,11 @@ struct PerftPrinter final : PerftListener {
 
 void PerftCommand(const Position& pos, const char* line) {
   std::vector<std::string> words = SplitWords(line);
-  int depth = words.size() > 1 ? ReadInt(words[1].c_str()) : 1;
-  if (depth < 1) depth = 1;
-  if (depth > MaxPerftDepth) {
-    Out("perft depth %d is too large (at most %d)\n", depth, MaxPerftDepth);
+  // The move lists perft borrows end at MaxPerftDepth; anything that is not a
+  // depth is refused rather than read as some other one.
+  int32_t depth = 1;
+  if (words.size() > 1 && !ReadIntInRange(words[1].c_str(), 1, MaxPerftDepth, depth)) {
+    Out("perft: depth 1 to %d\n", MaxPerftDepth);
     Refused();
     return;
   }

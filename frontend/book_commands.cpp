@@ -1,5 +1,6 @@
 #include "frontend/book_commands.h"
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -63,16 +64,26 @@ void ImportCommand(const char* arguments) {
     Refused();
     return;
   }
-  OutTerminalOnly("Games: %d, nodes: %d\n", totals->games, totals->nodes);
+  if (totals->skipped)
+    OutTerminalOnly("Games: %d, nodes: %d, skipped: %d (their FEN could not be read)\n", totals->games, totals->nodes,
+                    totals->skipped);
+  else
+    OutTerminalOnly("Games: %d, nodes: %d\n", totals->games, totals->nodes);
 }
 
 void LoadCommand(const char* name) {
-  if (const std::optional<int32_t> nodes = LoadBook(name)) {
+  int error = 0;
+  if (const std::optional<int32_t> nodes = LoadBook(name, &error)) {
     Out("%s: %d nodes\n", name, *nodes);
-  } else {
-    Out("can't open %s\n", name);
-    Refused();
+    return;
   }
+  if (error == ENOENT)
+    Out("can't open %s\n", name);
+  else if (error == NotWholeRecords)
+    Out("%s is no book: its length is not whole %d-byte records; nothing loaded\n", name, BookRecordSize);
+  else
+    Out("can't read %s: %s; nothing loaded\n", name, std::strerror(error));
+  Refused();
 }
 
 void SaveCommand(const char* name) {
@@ -88,7 +99,7 @@ void SaveCommand(const char* name) {
 // when line does not begin with words.
 const char* Argument(const char* line, const char* words) {
   const size_t n = std::strlen(words);
-  if (std::strncmp(line, words, n) != 0) return nullptr;
+  if (std::strncmp(line, words, n) != 0 || (line[n] && line[n] != ' ')) return nullptr;
   return line[n] ? line + n + 1 : line + n;
 }
 
@@ -98,11 +109,15 @@ const char* Argument(const char* line, const char* words) {
 // "Illegal": interfaces take an early line holding one for a failed start.
 void InitBook() {
   ClearBook();
-  if (const std::optional<int32_t> nodes = LoadBook("book.bin")) {
+  int error = 0;
+  if (const std::optional<int32_t> nodes = LoadBook("book.bin", &error)) {
     Out("book.bin: %d nodes\n", *nodes);
     return;
   }
-  Out("no book.bin\n");
+  if (error == ENOENT)
+    Out("no book.bin\n");
+  else
+    Out("book.bin not loaded: %s\n", error == NotWholeRecords ? "not whole records" : std::strerror(error));
   ReadingNotice notice;
   if (const std::optional<int32_t> nodes = ReadBookText("book.txt", notice))
     Out("book.txt: %d nodes\n", *nodes);

@@ -1,6 +1,7 @@
 #include "frontend/commands.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "frontend/queue.h"
 #include "frontend/refusal.h"
 #include "frontend/version.h"
+#include "io/files.h"
 #include "io/input.h"
 #include "io/output.h"
 #include "frontend/report.h"
@@ -61,15 +63,28 @@ int32_t MillisFromSeconds(double seconds) {
 
 std::string Word(const std::vector<std::string>& words, size_t i) { return i < words.size() ? words[i] : ""; }
 
+// A refused command said in the dialect's words.
+void Refuse(const std::string& why) {
+  Out(protocolMode == ProtocolMode::Xboard ? "tellusererror %s\n"
+      : protocolMode == ProtocolMode::Uci  ? "info string %s\n"
+                                           : "%s\n",
+      why.c_str());
+  Refused();
+}
+
 // The game position from an interface's FEN text, or the old position kept and
 // the refusal said in the dialect's words: a half-read board is no game.
 bool SetGamePosition(const char* fen) {
   if (game.SetPlayableFEN(fen)) return true;
-  Out(protocolMode == ProtocolMode::Xboard ? "tellusererror Illegal position\n"
-      : protocolMode == ProtocolMode::Uci  ? "info string Illegal position\n"
-                                           : "Illegal position\n");
-  Refused();
+  Refuse("Illegal position");
   return false;
+}
+
+// The words first to last - 1, one space apart.
+std::string JoinWords(const std::vector<std::string>& words, size_t first, size_t last) {
+  std::string text;
+  for (size_t i = first; i < last && i < words.size(); ++i) text += (i > first ? " " : "") + words[i];
+  return text;
 }
 
 void AnalyzeCommand(const char*) { Analyze(PreparedSearcher(), game); }
@@ -82,9 +97,13 @@ void RunEpdSuite(const char* line) {
     Refused();
     return;
   }
-  FILE* file = std::fopen(words[1].c_str(), "r");
+  int error = 0;
+  FILE* file = OpenForReading(words[1].c_str(), "r", error);
   if (!file) {
-    Out("Unable to open file: %s\n", words[1].c_str());
+    if (error == ENOENT)
+      Out("Unable to open file: %s\n", words[1].c_str());
+    else
+      Out("can't read %s: %s\n", words[1].c_str(), std::strerror(error));
     Refused();
     return;
   }
@@ -181,28 +200,34 @@ void ListCommand(const char*) { ListMoves(game); }
 void LoadCommand(const char* line) {
   std::vector<std::string> words = SplitWords(line);
   const std::string name = Word(words, 1);
-  FILE* f = name.empty() ? nullptr : std::fopen(name.c_str(), "r");
+  int error = ENOENT;
+  FILE* f = name.empty() ? nullptr : OpenForReading(name.c_str(), "r", error);
   if (!f) {
-    Out("Can't open file: %s\n", name.c_str());
+    if (error == ENOENT)
+      Out("Can't open file: %s\n", name.c_str());
+    else
+      Out("can't read %s: %s\n", name.c_str(), std::strerror(error));
     Refused();
     return;
   }
   const int32_t n = words.size() > 2 ? ReadInt(words[2].c_str()) : 1;
-  // The text stands for the line when none is read: n of 0 on an empty file.
-  std::string text = words[0], next;
+  std::string text;
   int32_t read = 0;
-  while (ReadLine(f, next)) {
-    text = next;
-    if (++read == n) break;
-  }
+  while (read < n && ReadLine(f, text)) ++read;
+  const bool failed = std::ferror(f) != 0;
   std::fclose(f);
-  if (read != n) {
+  if (failed) {
+    Out("can't read %s: %s\n", name.c_str(), std::strerror(EIO));
+    Refused();
+    return;
+  }
+  if (n < 1 || read != n) {
     Out("Incorrect line number\n");
     Refused();
     return;
   }
   Out("%s\n\n", text.c_str());
-  SetGamePosition(text.c_str());
+  if (!game.SetPlayableFEN(text.c_str())) Refuse("Illegal position (line " + std::to_string(n) + ")");
 }
 
 void MirrorCommand(const char*) { game.Mirror(); }
@@ -236,26 +261,30 @@ void PlayMoveWords(const std::vector<std::string>& words, size_t first) {
     const Move m = ParseMove(words[i].c_str(), game);
     if (m) game.TrimHistory();
     if (!m || !game.Play(m)) {
-      Refused();
+    Refused();
       return;
     }
   }
 }
 
+// "position startpos [moves M...]" or "position fen FIELDS [moves M...]",
+// read word by word: the FEN is the (at most six) words before "moves".
 void PositionCommand(const char* line) {
   const std::vector<std::string> words = SplitWords(line);
   const std::string kind = Word(words, 1);
-  if (kind == "startpos") {
-    game.SetInitial();
-    PlayMoveWords(words, 3);
-  } else if (kind == "fen") {
-    if (!SetGamePosition(std::strlen(line) > 13 ? line + 13 : "")) return;
-    const char* moves = std::strstr(line, "moves");
-    if (!moves) return;
-    // The words after the one holding "moves".
-    const std::vector<std::string> after = SplitWords(moves);
-    PlayMoveWords(after, 1);
+  if (kind != "startpos" && kind != "fen") return;
+  const size_t fenEnd = kind == "fen" ? std::min(words.size(), size_t(8)) : 2;
+  size_t moves = 2;
+  while (moves < fenEnd && words[moves] != "moves") ++moves;
+  if (moves < words.size() && words[moves] != "moves") {
+    Refuse("position: \"moves\" expected, not \"" + words[moves] + "\"");
+    return;
   }
+  if (kind == "startpos")
+    game.SetInitial();
+  else if (!SetGamePosition(JoinWords(words, 2, moves).c_str()))
+    return;
+  PlayMoveWords(words, moves + 1);
 }
 
 void ProtoverCommand(const char*) {
@@ -319,7 +348,10 @@ void TimeCommand(const char* line) {
   Settings.limits = ClockBudget(ms > INT32_MAX ? INT32_MAX : ms < INT32_MIN ? INT32_MIN : int32_t(ms), Settings.incrementMs);
 }
 
-void SetboardCommand(const char* line) { SetGamePosition(std::strlen(line) > 9 ? line + 9 : ""); }
+void SetboardCommand(const char* line) {
+  const std::vector<std::string> words = SplitWords(line);
+  SetGamePosition(JoinWords(words, 1, words.size()).c_str());
+}
 
 void UndoCommand(const char*) { game.Undo(); }
 
@@ -353,32 +385,6 @@ void UciCommand(const char*) {
 }
 
 void XboardCommand(const char*) { protocolMode = ProtocolMode::Xboard; }
-
-bool IsFile(char c) { return c >= 'a' && c <= 'h'; }
-bool IsRank(char c) { return c >= '1' && c <= '8'; }
-
-// Text an interface sends as a move, legal or not: coordinates ("e2e5",
-// "e7e8q") or SAN ("Nf3", "exd8=Q+", "O-O").
-bool MoveShaped(const char* line) {
-  std::string w(line, std::strcspn(line, " "));
-  while (!w.empty() && std::strchr("+#!?", w.back())) w.pop_back();
-  if (w == "O-O" || w == "O-O-O" || w == "0-0" || w == "0-0-0") return true;
-  if ((w.size() == 4 || w.size() == 5) && IsFile(w[0]) && IsRank(w[1]) && IsFile(w[2]) && IsRank(w[3]))
-    return w.size() == 4 || std::strchr("qrbnQRBN", w[4]);
-  if (!w.empty() && std::strchr("KQRBN", w[0])) w.erase(0, 1);  // the piece
-  if (w.size() >= 3 && std::strchr("QRBNqrbn", w.back())) {  // the promotion piece: "e8=Q", "e8Q"
-    size_t end = w.size() - 1;
-    if (w[end - 1] == '=') --end;
-    if (end >= 2 && IsRank(w[end - 1])) w.resize(end);
-  }
-  // What is left: [file][rank][x] and the target square.
-  if (w.size() < 2 || !IsFile(w[w.size() - 2]) || !IsRank(w.back())) return false;
-  w.resize(w.size() - 2);
-  if (!w.empty() && w.back() == 'x') w.pop_back();
-  if (!w.empty() && IsRank(w.back())) w.pop_back();
-  if (!w.empty() && IsFile(w.back())) w.pop_back();
-  return w.empty();
-}
 
 struct CommandRow {
   const char* word;
@@ -463,13 +469,22 @@ void SetUciElo(int32_t elo) {
   Settings.strength.npsLimit = EloToNps(uciElo);
 }
 
-void RunLine(const char* line) {
+std::string CommandLineText(const char* text) {
+  std::string tidy = TidyWords(text);
+  // The file name of book load and book save is the rest of the line as written.
+  if (tidy.rfind("book load ", 0) == 0 || tidy.rfind("book save ", 0) == 0) tidy = TidyWords(text, 2);
+  return tidy;
+}
+
+void RunLine(const char* text) {
+  const std::string tidy = CommandLineText(text);
+  const char* const line = tidy.c_str();
   ForgetKeptLines();  // whatever waits in the queue is new to this line's search
   if (Move m = ParseMove(line, game)) {
     if (!game.Play(m)) {
       // An xboard interface waits for an answer to every move it sends.
       if (protocolMode != ProtocolMode::Uci) Out("Illegal move: %s\n", line);
-      Refused();
+    Refused();
       return;
     }
     game.TrimHistory();  // only once the move stands: a refused move leaves the history whole
@@ -484,7 +499,7 @@ void RunLine(const char* line) {
   }
   if (protocolMode == ProtocolMode::Console)
     Out("Unknown command: %s\n", line);
-  else if (protocolMode == ProtocolMode::Xboard && MoveShaped(line))
+  else if (protocolMode == ProtocolMode::Xboard && LooksLikeMove(line))
     Out("Illegal move: %s\n", line);
   Refused();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The command loop shared by the console, xboard and UCI dialects.
 
+#include <string>
+
 #include "board/game.h"
 #include "search/limits.h"
 #include "search/strength.h"
@@ -26,8 +28,11 @@ SearchWorker& Searcher();
 SearchWorker& PreparedSearcher();
 
 [[noreturn]] void CommandLoop();
+// The line as the commands read it: blanks before, between and after its
+// words are single spaces or nothing, wherever the line came from.
+std::string CommandLineText(const char* text);
 // Runs one line as the loop would: a move of the game, else a command.
-void RunLine(const char* line);
+void RunLine(const char* text);
 
 // The hash size and the Elo go through these, so that uci can announce the
 // values in force as the options' defaults.

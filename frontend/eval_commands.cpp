@@ -1,5 +1,7 @@
 #include "frontend/eval_commands.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,12 @@ namespace {
 
 struct EchoLines : SymmetryListener {
   void LineRead(const std::string& text) override { Out("%s\n", text.c_str()); }
+  void LineRefused(int32_t lineNumber) override { Out("line %d: not a playable position, skipped\n", lineNumber); }
+  void Asymmetry(int32_t e1, int32_t e2) override {
+    Out("Incorrect evaluation:\n");
+    Out("e1 = %d\n", e1);
+    Out("e2 = %d\n", e2);
+  }
 };
 
 }  // namespace
@@ -28,14 +36,14 @@ void SymmetryTestCommand(Position& game, const char* line) {
   EchoLines echo;
   const SymmetryVerdict verdict = TestSymmetry(game, name, echo);
   if (!verdict.opened) {
-    Out("Can't open file: %s\n", name);
+    if (verdict.error == ENOENT)
+      Out("Can't open file: %s\n", name);
+    else
+      Out("can't read %s: %s\n", name, std::strerror(verdict.error));
     Refused();
     return;
   }
-  if (verdict.mismatch) {
-    Out("Incorrect evaluation:\n");
-    Out("e1 = %d\n", verdict.e1);
-    Out("e2 = %d\n", verdict.e2);
-  }
-  Out("\n");
+  Out("\nmt: %d positions tested, %d asymmetries found", verdict.tested, verdict.asymmetries);
+  if (verdict.refused) Out(", %d lines refused", verdict.refused);
+  Out("\n\n");
 }

@@ -30,7 +30,10 @@ bool NextLine(std::string& line) {
     return true;
   }
   if (inputEnded || !InputAvailable()) return false;
-  if (ReadInputLineOrEnd(line)) return true;
+  if (ReadInputLineOrEnd(line)) {
+    line = CommandLineText(line.c_str());  // " isready" is isready here too
+    return true;
+  }
   inputEnded = true;
   return false;
 }

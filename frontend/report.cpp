@@ -166,6 +166,10 @@ void ProtocolReporter::OnEpdScore(const EpdTotals& totals) {
   Out("<Sq. time> = %lf\n\n", totals.total ? totals.sumSquares / totals.total : 0.0);
 }
 
+void ProtocolReporter::OnEpdRefused(int32_t lineNumber) {
+  Out("line %d: not a playable position, skipped\n\n", lineNumber);
+}
+
 void PrintHashSizes(const HashSizes& sizes) {
   PrintShortage(sizes.main, "main");
   PrintShortage(sizes.pawn, "pawn");

@@ -19,6 +19,7 @@ struct ProtocolReporter : SearchReporter {
   void OnEpdIteration(const SearchWorker& worker, const Position& root, int depth, int score, const char* suffix,
                       bool found, bool last) override;
   void OnEpdScore(const EpdTotals& totals) override;
+  void OnEpdRefused(int32_t lineNumber) override;
 };
 
 // Shortages always; the sizes unless the dialect is UCI.

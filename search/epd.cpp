@@ -1,5 +1,6 @@
 #include "search/epd.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -134,12 +135,20 @@ EpdTotals RunEpd(SearchWorker& w, Position& game, FILE* file, int32_t requiredHi
   EpdTotals totals;
 
   std::string text, asRead;
+  int32_t lineNumber = 0;
   while (ReadLine(file, text, &asRead)) {
     const char* line = text.c_str();
+    if (lineNumber < INT32_MAX) ++lineNumber;
     if (line[std::strspn(line, " \t\r\n")] == 0) continue;  // a blank line parts positions, it ends nothing
-    const bool accepted = game.SetFEN(line);
+    // Only a position a game could hold is searched: a board without its
+    // kings, or with a king to be taken, would be scored as nonsense.
+    const bool accepted = game.SetPlayableFEN(line);
     if (w.reporter) w.reporter->OnEpdPosition(text, asRead.size() > text.size());
-    if (!accepted) break;
+    if (!accepted) {
+      ++totals.refused;
+      if (w.reporter) w.reporter->OnEpdRefused(lineNumber);
+      continue;
+    }
     double time = 0;
     EpdPosition(w, game, line, requiredHits, totals.total, totals.solved, time);
     totals.sumSquares += time * time;

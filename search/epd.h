@@ -11,6 +11,7 @@
 struct EpdTotals {
   int32_t total = 0;      // positions tested
   int32_t solved = 0;     // positions counted as solved
+  int32_t refused = 0;    // lines that hold no playable position
   double sumSquares = 0;  // sum of (time to solution in seconds)^2
 };
 

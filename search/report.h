@@ -32,4 +32,7 @@ struct SearchReporter {
   virtual void OnEpdIteration(const SearchWorker&, const Position& /*root*/, int /*depth*/, int /*score*/,
                               const char* /*suffix*/, bool /*found*/, bool /*last*/) {}
   virtual void OnEpdScore(const EpdTotals&) {}
+  // A line that holds no playable position: it is not searched, and counts
+  // as neither solved nor tested. lineNumber counts from 1.
+  virtual void OnEpdRefused(int32_t /*lineNumber*/) {}
 };

@@ -1,5 +1,5 @@
 // Book files of any content. Odd first byte: the rest is a binary book file,
-// loaded, saved and loaded again. Even: the rest is book.txt text, each line
+// loaded (refused unless it is whole records), saved and loaded again. Even: the rest is book.txt text, each line
 // a game from the initial position. Then book moves
 // are followed from the initial position as Think would play them.
 #include <unistd.h>
@@ -39,8 +39,16 @@ struct Quiet : BookFileListener {
 
 void LoadBinary(const uint8_t* data, size_t size) {
   WriteFile(bookName, data, size);
-  const std::optional<int32_t> nodes = LoadBook(bookName.c_str());
-  if (!nodes) Fail("LoadBook refused a readable file");
+  const std::map<uint64_t, int32_t> before = Book.counts;
+  int error = 0;
+  const std::optional<int32_t> nodes = LoadBook(bookName.c_str(), &error);
+  // A length that is not whole records is no book: refused, the book kept.
+  if (size % BookRecordSize) {
+    if (nodes || error != NotWholeRecords) Fail("LoadBook took a file of partial records");
+    if (Book.counts != before) Fail("a refused load changed the book");
+    return;
+  }
+  if (!nodes) Fail("LoadBook refused a file of whole records");
   if (*nodes != BookNodeCount()) Fail("LoadBook miscounted the nodes");
   const std::map<uint64_t, int32_t> loaded = Book.counts;
   Quiet quiet;

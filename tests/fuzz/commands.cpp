@@ -120,7 +120,10 @@ bool Inert(const char* line) {
   return true;
 }
 
-void Run(const char* line) {
+void Run(const char* text) {
+  // Judged as the commands read it: blanks made single spaces.
+  const std::string tidy = CommandLineText(text);
+  const char* const line = tidy.c_str();
   if (Skipped(line) || SlowSearch(line)) return;
   const bool inert = Inert(line);
   const Position before = game;

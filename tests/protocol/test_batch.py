@@ -102,7 +102,7 @@ REFUSED = [
     ("mt of a missing file", ["mt missing.fen"], b"Can't open file: missing.fen\n"),
     ("mt without a file", ["mt"], None),
     ("setboard of no position", ["setboard nonsense"], b"Illegal position\n"),
-    ("perft too deep", ["perft 64"], b"perft depth 64 is too large (at most 63)\n"),
+    ("perft too deep", ["perft 64"], b"perft: depth 1 to 63\n"),
     ("book load of a missing file", ["book load missing.bin"], b"can't open missing.bin\n"),
     ("book import of a missing file", ["book import missing.pgn"], b"can't open missing.pgn\n"),
     ("book save into a missing folder", ["book save no/such/book.bin"], b"can't write no/such/book.bin"),

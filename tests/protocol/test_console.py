@@ -424,7 +424,6 @@ CASES = [
         ("stop", "Unknown command: stop\n"),
         ("exit", "Unknown command: exit\n"),
         ("", "Unknown command: \n"),
-        (" fen", "Unknown command:  fen\n"),        # a leading space leaves an empty first word
         ("e2e5", "Unknown command: e2e5\n"),        # no such move: not a move, not a command
         ("E2E4", "Unknown command: E2E4\n"),
     ])),
@@ -450,7 +449,8 @@ CASES = [
         ("e7e5", "", "White(2): "),
         ("Nf3", "", "Black(2): "),      # SAN is read too
         ("e7e5", "Unknown command: e7e5\n", "Black(2): "),  # that pawn has moved
-        ("Nc6 ?!", "", "White(3): "),   # text after the move is ignored
+        ("Nc6 ?!", "Unknown command: Nc6 ?!\n", "Black(2): "),  # nothing may follow a move
+        ("Nc6?!", "", "White(3): "),    # but its marks may
         fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -"),
     ])),
     ("a move ending in a carriage return is a move", session([
@@ -461,13 +461,16 @@ CASES = [
     ("perft 1", session([
         ("perft 1", PERFT_1),
         ("perft", PERFT_1),
-        ("perft 0", PERFT_1),
-        ("perft -3", PERFT_1),
-        ("perft x", PERFT_1),
         ("perft   1", PERFT_1),
+        ("perft\t1", PERFT_1),
         ("perft 2", perft_output(INITIAL_MOVES, [20] * 20, 400)),
-        ("perft 64", "perft depth 64 is too large (at most 63)\n"),
-        ("perft 99999999999", "perft depth 2147483647 is too large (at most 63)\n"),
+        # Outside 1..63, or not a number: refused, nothing counted.
+        ("perft 0", "perft: depth 1 to 63\n"),
+        ("perft -3", "perft: depth 1 to 63\n"),
+        ("perft x", "perft: depth 1 to 63\n"),
+        ("perft 2x", "perft: depth 1 to 63\n"),
+        ("perft 64", "perft: depth 1 to 63\n"),
+        ("perft 99999999999", "perft: depth 1 to 63\n"),
         fen(INITIAL_FEN),
     ])),
     ("perft of a position without moves", session([
@@ -569,7 +572,7 @@ CASES = [
         fen("4k3/8/8/8/8/8/8/2R1K3 w - -"),
         ("load cr.fen", "4k3/8/8/8/8/8/8/4K2R w K - 0 1\n\n"),  # a last carriage return goes
         ("load empty.fen", "Incorrect line number\n"),
-        ("load empty.fen 0", "load\n\nIllegal position\n"),  # the command word stands in: no FEN
+        ("load empty.fen 0", "Incorrect line number\n"),
         fen("4k3/8/8/8/8/8/8/4K2R w K -"),
         ("load missing.fen", "Can't open file: missing.fen\n"),
         fen("4k3/8/8/8/8/8/8/4K2R w K -"),
@@ -582,9 +585,6 @@ CASES = [
         ("c" * 4095, "Unknown command: %s\n" % ("c" * 4095)),
         (b"\x01\x02\x7f\x80\xfe\xff", b"Unknown command: \x01\x02\x7f\x80\xfe\xff\n"),
         (b"ab\x00cd", "Unknown command: ab\n"),
-        ("board\t", "Unknown command: board\t\n"),
-        ("perft\t1", "Unknown command: perft\t1\n"),
-        ("\tfen", "Unknown command: \tfen\n"),
         fen(INITIAL_FEN),
     ])),
     ("no answers outside the console dialect", silent_outside_console),

@@ -75,7 +75,7 @@ def judgements_and_stop_rules(binary):
         ONE_MOVE + b" am Kxb2;",  # the engine's only move, to be avoided: never right
         ONE_MOVE + b" bm Kxb2;",  # right at once: stops after three new depths
         ONE_MOVE,                 # nothing named
-        b"abc",                   # too short for a position: ends the run
+        b"abc",                   # no position: reported by its number and skipped
         ONE_MOVE + b" bm Kxb2;")
     with Engine(binary, files={"judge.epd": suite}) as e:
         before = set_game(e)
@@ -85,16 +85,23 @@ def judgements_and_stop_rules(binary):
             (ONE_MOVE + b" am Kxb2;", [b"  no "] * 63, b"0 / 1\n<Sq. time> = 25.000000\n\n"),  # 5 s counted
             (ONE_MOVE + b" bm Kxb2;", [b" yes "] * 3, b"1 / 2\n"),
             (ONE_MOVE, [b"  no "] * 63, b"1 / 3\n"),
+            (b"abc", None, None),
+            (ONE_MOVE + b" bm Kxb2;", [b" yes "] * 3, b"2 / 4\n"),  # the run goes on
         ]
         rest = out
         for line, marks, score in expected:
+            if marks is None:
+                refusal = line + b"\n\nline 4: not a playable position, skipped\n\n"
+                check(rest.startswith(refusal), "no refusal of %s in %s" % (show(line), show(rest[:300])))
+                rest = rest[len(refusal):]
+                continue
             check(rest.startswith(line + b"\n\n"), "no echo of %s in %s" % (show(line), show(rest[:300])))
             block, _, rest = rest[len(line) + 2:].partition(b"\nScore: ")
             check(judgements(block) == marks, "%s judged %s" % (show(line), judgements(block)))
             check(marks[0] == b"  no " or b"1. Kxb2" in block, show(block))
             check(rest.startswith(score), "after %s: %s" % (show(line), show(rest[:100])))
             rest = rest[rest.index(b"\n\n") + 2:]
-        check(rest == b"abc\n\n", "the run went on past the short line: %s" % show(rest[:300]))
+        check(rest == b"", "the run went on past its last line: %s" % show(rest[:300]))
 
         after = game_fen(e)
         check(after == before, "game was %s, is %s" % (before, after))
@@ -135,7 +142,7 @@ def suite_subset(binary):
 
 CASES = [
     ("usage, unreadable file, default time", messages),
-    ("am and bm judgements, stop rules, short line", judgements_and_stop_rules),
+    ("am and bm judgements, stop rules, a refused line", judgements_and_stop_rules),
     ("exit during a run", exit_interrupts),
     ("five positions of tactics.epd", suite_subset),
 ]

@@ -96,7 +96,7 @@ def load_refused(binary):
         e.until_prompt()
         e.send("load bad.fen 1")
         out = e.until_prompt()
-        if out != b"rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n\nIllegal position\n":
+        if out != b"rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n\nIllegal position (line 1)\n":
             raise Failure("load printed %s" % show(out))
         position_is(e, "console", START, "after the refused load")
         ask(e, "console", "load bad.fen 2")

@@ -93,8 +93,6 @@ POSITIONS = [
     ("fen without moves", "position fen " + SOME, SOME_FEN),
     ("startpos alone", "position startpos", INITIAL_FEN),
     ("moves and nothing after it", "position startpos moves", INITIAL_FEN),
-    ("the third word is skipped whatever it is", "position startpos e2e4 d2d4",
-     "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3"),
     ("runs of spaces", "position  startpos   moves  e2e4 ", AFTER_E4),
     ("moves in SAN", "position startpos moves e4 e5 Nf3",
      "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq -"),
@@ -103,12 +101,11 @@ POSITIONS = [
      "2kr3r/8/8/8/8/8/8/R4RK1 w - -"),
     ("en passant", "position startpos moves e2e4 a7a6 e4e5 d7d5 e5d6",
      "rnbqkbnr/1pp1pppp/p2P4/8/8/8/PPPP1PPP/RNBQKBNR b KQkq -"),
-    ("a misspelt moves word", "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 move e1e2", "4k3/8/8/8/8/8/8/4K3 w - -"),
     ("a FEN without counters", "position fen 4k3/8/8/8/8/8/8/4K3 b - - moves e8d7", "8/3k4/8/8/8/8/8/4K3 w - -"),
     # These leave the position as it was.
     ("an unknown kind", "position foo moves e8d8", SOME_FEN),
     ("position alone", "position", SOME_FEN),
-    ("a tab after the word", "position\tstartpos", SOME_FEN),
+    ("tabs between the words", "position\tstartpos\tmoves\te2e4", AFTER_E4),
     ("the word misspelt", "positio startpos", SOME_FEN),
 ]
 
@@ -119,6 +116,13 @@ REFUSED = [
     ("fen without text", "position fen"),
     ("fen with text too short", "position fen 8/8"),
     ("a rank of nine squares", "position fen rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4"),
+]
+
+# The words are read in order: one that is not where "moves" belongs refuses
+# the command, with a message that names it.
+MISPLACED = [
+    ("a word after startpos that is not moves", "position startpos e2e4 d2d4", "e2e4"),
+    ("a misspelt moves word", "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 move e1e2", "move"),
 ]
 
 
@@ -366,9 +370,8 @@ def bad_input(binary):
             (b"\x00\x01\x02\xff\xfe\x80", ""),
             (b"\x00isready", ""),          # the line ends at its first NUL: empty
             (b"\x07\x1b[2J", ""),
-            ("isready\t", ""),
-            ("go\tinfinite", ""),
-            ("uci\t", ""),
+            ("isready\t", "readyok\n"),   # a tab separates words as a space does
+            ("uci\t", Re(r"id name .*\nuciok\n")),
             ("setoption name Hash", ""),
             ("setoption name", ""),
             ("setoption", ""),
@@ -380,11 +383,10 @@ def bad_input(binary):
             ("ponderhit", ""),
             ("register later", ""),
             ("stop", ""),
-            ("quit\t", ""),
             ("NEW", ""),
             position_is(AFTER_E4),
-            ("position startpos moves e2e4\te7e5", ""),   # the move word begins with e2e4
-            position_is(AFTER_E4),
+            ("position startpos moves e2e4\te7e5", ""),
+            position_is(AFTER_E4_E5),
             ("position startpos moves " + "e2e4 " * 2000, ""),  # the pieces after 4095 are no moves
             position_is(AFTER_E4),
             ("isready", "readyok\n"),
@@ -407,6 +409,8 @@ CASES = [
 ] + [("position: " + name, position_case(line, fen)) for name, line, fen in POSITIONS] + [
     ("position refused: " + name, position_case(line, SOME_FEN, "info string Illegal position\n"))
     for name, line in REFUSED] + [
+    ("position refused: " + name, position_case(line, SOME_FEN, 'info string position: "moves" expected, not "%s"\n' % w))
+    for name, line, w in MISPLACED] + [
     ("position: a game of 700 half-moves", long_game),
 ] + [("go: " + name, go_case(before, line, kind)) for name, before, line, kind in GO] + [
     ("game end: " + name, game_end_case(fen, result)) for name, fen, result in GAME_ENDS] + [

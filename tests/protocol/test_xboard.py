@@ -204,25 +204,33 @@ def interrupt_ignored(binary):
 # -- bad input ------------------------------------------------------------------------
 
 def bad_input(binary):
-    """Overlong, binary, tabbed and malformed lines: no reply, the position stays."""
+    """Overlong, binary and malformed lines: no reply, or the illegal move answered,
+    and the position stays; tabbed lines are read as spaced ones."""
     with start(binary, "xboard") as e:
         run_steps(e, [
             ("force", ""),
             ("e2e4", ""),
             ("x" * 10000, ""),
-            ("e7e5" + "x" * 9996, ""),  # the first 4095 characters begin with a move
+            ("e7e5" + "x" * 9996, "Illegal move: e7e5" + "x" * 9996 + "\n"),  # nothing may follow a move
+            position_is(AFTER_E4),
+            ("e7e5", ""),
             position_is(AFTER_E4_E5),
             (b"\x00\x01\x02\xff\xfe\x80", ""),
             (b"\x00quit", ""),                # the line ends at its first NUL: empty
             (b"\r", ""),
-            ("ping\t9", ""),
-            ("setboard\t4k3/8/8/8/8/8/8/4K3 w - -", ""),
+            ("ping\t9", "pong 9\n"),
             ("\tundo", ""),
+            position_is(AFTER_E4),
+            ("e7e5", ""),
             ("undo\t", ""),
+            position_is(AFTER_E4),
+            ("e7e5", ""),
             ("g1f3\x00", ""),                 # a move with a NUL after it is a move
             position_is("rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq -"),
             ("remove", ""),
             position_is(AFTER_E4),
+            ("setboard\t4k3/8/8/8/8/8/8/4K3 w - -", ""),
+            position_is("4k3/8/8/8/8/8/8/4K3 w - -"),
         ])
         e.send("quit")
         e.expect_exit(0)
@@ -281,7 +289,7 @@ CASES = [
     ("ping", xboard_session([
         ("ping 5", "pong 5\n"),
         ("ping", "pong\n"),
-        ("ping  7 x", "pong  7 x\n"),
+        ("ping  7 x", "pong 7 x\n"),  # blanks between words are one space
         ("ping -1", "pong -1\n"),
     ])),
     ("force, moves and go", moves_then_go),
@@ -293,7 +301,7 @@ CASES = [
         ("O-O", "Illegal move: O-O\n"),
         ("exd8=Q+", "Illegal move: exd8=Q+\n"),
         ("E2E4", ""),                        # not the shape of a move: dropped
-        ("e2e9", ""),
+        ("e2e9", "Illegal move: e2e9\n"),   # a square and more: meant as a move
         ("hello", ""),
         position_is(INITIAL_FEN),
         ("setboard " + PINNED + " 0 1", ""),

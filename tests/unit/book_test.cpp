@@ -17,6 +17,7 @@
 
 #include "board/movegen.h"
 #include "board/notation.h"
+#include "board/words.h"
 #include "board/zobrist.h"
 #include "book/import.h"
 #include "frontend/book_commands.h"
@@ -82,11 +83,9 @@ std::string Record(uint64_t key, int32_t count) {
 Position After(const char* moves) {
   Position pos;
   pos.SetInitial();
-  for (const char* p = moves; *p;) {
-    const Move m = ParseMove(p, pos);
-    EXPECT_TRUE(m && pos.MakeMove(m)) << p;
-    while (*p && *p != ' ') ++p;
-    while (*p == ' ') ++p;
+  for (const std::string& word : SplitWords(moves)) {
+    const Move m = ParseMove(word.c_str(), pos);
+    EXPECT_TRUE(m && pos.MakeMove(m)) << word;
   }
   return pos;
 }
@@ -243,6 +242,48 @@ TEST_F(BookTest, ImportGames) {
     for (const auto& [moves, count] : c.counts) EXPECT_EQ(CountAfter(moves), count) << moves;
     EXPECT_EQ(Candidates(""), c.initialText);
   }
+}
+
+// Games from set-up positions, in the form cutechess writes them: tags with
+// [FEN] and [SetUp "1"], comments in braces, "2." and "2..." move numbers.
+const char* const SetUpGames =
+    "[Event \"?\"]\n[Site \"?\"]\n[Round \"1\"]\n[White \"fendo\"]\n[Black \"fairymax\"]\n[Result \"1-0\"]\n"
+    "[FEN \"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2\"]\n[PlyCount \"3\"]\n[SetUp \"1\"]\n"
+    "[TimeControl \"40/60\"]\n\n"
+    "2. Nf3 {+0.32/10 0.5s} Nc6 {-0.20/9 0.4s} 3. Bb5 {+0.41/11 0.6s, White wins\n"
+    "by adjudication: 1. e4 d5} 1-0\n\n"
+    "[Event \"?\"]\n[Result \"0-1\"]\n"
+    "[FEN \"rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2\"]\n[SetUp \"1\"]\n\n"
+    "2... Nf6 {-0.10/8 0.3s} (2... d6 3. d4) 3. Nxe5 {+0.20/9 0.3s} 0-1\n\n"
+    "[Event \"?\"]\n[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1\"]\n[SetUp \"1\"]\n\n"
+    "1. e4 e5 1/2-1/2\n\n"
+    "[Event \"?\"]\n[FEN \"4k3/8/8/8/8/8/8/4KK2 w - - 0 1\"]\n[SetUp \"1\"]\n\n1. Kd2 1/2-1/2\n\n"
+    "[Event \"?\"]\n[Result \"1-0\"]\n\n1. d4 d5 1-0\n";
+
+TEST_F(BookTest, ImportReplaysSetUpGamesFromTheirPositions) {
+  const Output out = Import(SetUpGames);
+  EXPECT_EQ(out.terminal.substr(out.terminal.rfind('\r') + 1),
+            "Games: 3, nodes: 9, skipped: 2 (their FEN could not be read)\n");
+  // The start position's book holds only the game that began there.
+  EXPECT_EQ(Candidates(""), "d4 100%");
+  const auto at = [](const char* fen) {
+    Position pos;
+    EXPECT_TRUE(pos.SetPlayableFEN(fen)) << fen;
+    std::string text;
+    BookMove(pos, text);
+    return text;
+  };
+  EXPECT_EQ(at("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2"), "Nf3 100%");
+  EXPECT_EQ(at("rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2"), "Nf6 50%, Nc6 50%");
+  EXPECT_EQ(CountAfter("e2e4 e7e5 g1f3 b8c6 f1b5"), 1);
+  EXPECT_EQ(CountAfter("e2e4 e7e5 g1f3 g8f6 f3e5"), 1);
+  EXPECT_EQ(CountAfter("e2e4 e7e5 g1f3 d7d6"), Missing);  // a variation is no game
+  EXPECT_EQ(CountAfter("e2e4 d7d5"), Missing);            // nor is a comment
+  // maxPly counts from the set-up position.
+  ClearBook();
+  Import(SetUpGames, " 1");
+  EXPECT_EQ(at("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2"), "Nf3 100%");
+  EXPECT_EQ(CountAfter("e2e4 e7e5 g1f3 b8c6"), Missing);
 }
 
 // The book is consulted after the opponent's uncounted moves, never for them.
@@ -490,7 +531,7 @@ TEST_F(BookTest, SaveFailsSilently) {
 struct LoadCase {
   const char* what;
   std::string bytes;
-  int nodes;  // after loading into a clean book
+  int nodes;  // after loading into a clean book; -1: refused, the clean book kept
   std::vector<std::pair<uint64_t, int64_t>> counts;
 };
 
@@ -498,9 +539,11 @@ const uint64_t K1 = 0x8000000000000001ull, K2 = 0x0000000000000002ull;
 
 const std::vector<LoadCase> LoadCases = {
     {"empty file", "", 1, {}},
-    {"truncated last record", Record(K1, 3) + Record(K2, 4) + Record(K1, 5).substr(0, 11), 3,
-     {{K1, 3}, {K2, 4}}},
-    {"key without count", Record(K1, 3) + Record(K2, 4).substr(0, 8), 2, {{K1, 3}, {K2, Missing}}},
+    // A length that is not whole records is no book file: nothing is merged.
+    {"truncated last record", Record(K1, 3) + Record(K2, 4) + Record(K1, 5).substr(0, 11), -1,
+     {{K1, Missing}, {K2, Missing}}},
+    {"key without count", Record(K1, 3) + Record(K2, 4).substr(0, 8), -1, {{K1, Missing}, {K2, Missing}}},
+    {"a program's bytes", std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(20, '\0'), -1, {}},
     {"repeated keys in any order", Record(K2, 2) + Record(K1, 3) + Record(K2, 4), 3, {{K1, 3}, {K2, 6}}},
     {"counts saturate", Record(K1, INT32_MAX) + Record(K1, INT32_MAX) + Record(K2, INT32_MIN) +
                             Record(K2, -1),
@@ -515,17 +558,22 @@ TEST_F(BookTest, LoadBook) {
     SCOPED_TRACE(c.what);
     ClearBook();
     WriteFile(name, c.bytes);
-    const std::optional<int32_t> loaded = LoadBook(name.c_str());
-    ASSERT_TRUE(loaded.has_value());
-    EXPECT_EQ(*loaded, c.nodes);
-    EXPECT_EQ(int(Book.counts.size()), c.nodes);
+    int error = 0;
+    const std::optional<int32_t> loaded = LoadBook(name.c_str(), &error);
+    ASSERT_EQ(loaded.has_value(), c.nodes >= 0);
+    if (loaded) {
+      EXPECT_EQ(*loaded, c.nodes);
+    }
+    EXPECT_EQ(error, loaded ? 0 : NotWholeRecords);
+    EXPECT_EQ(int(Book.counts.size()), c.nodes >= 0 ? c.nodes : 1);
     for (const auto& [key, count] : c.counts) {
       const auto it = Book.counts.find(key);
       EXPECT_EQ(it == Book.counts.end() ? Missing : it->second, count) << std::hex << key;
     }
     ClearBook();
     const Output out = Capture([&] { BookCommand(("book load " + name).c_str()); });
-    EXPECT_EQ(out.terminal, name + ": " + std::to_string(c.nodes) + " nodes\n");
+    EXPECT_EQ(out.terminal, c.nodes >= 0 ? name + ": " + std::to_string(c.nodes) + " nodes\n"
+                                         : name + " is no book: its length is not whole 12-byte records; nothing loaded\n");
     EXPECT_EQ(out.log, out.terminal);
   }
 }
@@ -553,6 +601,13 @@ TEST_F(BookTest, LoadOfAMissingFileReportsAndKeepsTheBook) {
   const Output out = Capture([] { BookCommand("book load /nonexistent/book.bin"); });
   EXPECT_EQ(out.terminal, "can't open /nonexistent/book.bin\n");
   EXPECT_EQ(out.log, out.terminal);
+  EXPECT_EQ(Book.counts, before);
+  // A directory opens, but holds no records.
+  int error = 0;
+  EXPECT_FALSE(LoadBook(testing::TempDir().c_str(), &error).has_value());
+  EXPECT_EQ(error, EISDIR);
+  const Output directory = Capture([] { BookCommand(("book load " + testing::TempDir()).c_str()); });
+  EXPECT_EQ(directory.terminal, "can't read " + testing::TempDir() + ": Is a directory; nothing loaded\n");
   EXPECT_EQ(Book.counts, before);
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "board/words.h"
 #include "board_fixtures.h"
 #include "frontend/commands.h"
 #include "io/output.h"
@@ -41,6 +44,44 @@ TEST_F(Commands, RefusedMoveKeepsTheHistory) {
   const Game before = game;
   RunLine("f7f6");
   EXPECT_EQ(Difference(game, before), "");
+}
+
+// Blanks before, between and after the words are made single spaces or
+// nothing, wherever a line comes from; the file name of book load and save
+// stays as written.
+TEST(CommandLine, BlanksAreSeparators) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"isready", "isready"},
+      {" isready", "isready"},
+      {"\tisready \t ", "isready"},
+      {"position\tstartpos  moves\t\te2e4", "position startpos moves e2e4"},
+      {"  ping   7  x ", "ping 7 x"},
+      {"", ""},
+      {" \t \r", ""},
+      {"book  load  my  book.bin", "book load my  book.bin"},
+      {"book\tsave\t two\tnames.bin ", "book save two\tnames.bin "},
+      {"book import  a  20", "book import a 20"},
+      {"book load", "book load"},
+      {"bookload  x", "bookload x"},
+  };
+  for (const auto& [text, tidy] : cases) EXPECT_EQ(CommandLineText(text), tidy) << '"' << text << '"';
+}
+
+TEST(CommandLine, WholeNumbersInARange) {
+  const struct {
+    const char* text;
+    bool read;
+    int32_t value;
+  } cases[] = {
+      {"1", true, 1},   {"63", true, 63},  {"+7", true, 7},   {"0", false, 0},    {"64", false, 0},
+      {"-1", false, 0}, {"abc", false, 0}, {"3x", false, 0},  {"", false, 0},     {"-", false, 0},
+      {"99999999999", false, 0}, {"-99999999999", false, 0}, {" 3", false, 0},
+  };
+  for (const auto& c : cases) {
+    int32_t value = 0;
+    EXPECT_EQ(ReadIntInRange(c.text, 1, 63, value), c.read) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+  }
 }
 
 }  // namespace

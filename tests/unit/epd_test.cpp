@@ -196,7 +196,9 @@ FILE* EpdFile(const char* text) {
   return f;
 }
 
-TEST_F(EpdTest, RunEndsAtAShortLineAndGivesTheGameBack) {
+// A line that holds no position a game could reach is echoed, reported by its
+// number and skipped: neither tested nor solved, and the run goes on.
+TEST_F(EpdTest, RunSkipsRefusedLinesAndGivesTheGameBack) {
   Position game = FromFen(InitialFEN);
   ASSERT_TRUE(game.MakeMove(FindMove(game, "e2e4")));
   ASSERT_TRUE(game.MakeMove(FindMove(game, "e7e5")));
@@ -206,6 +208,10 @@ TEST_F(EpdTest, RunEndsAtAShortLineAndGivesTheGameBack) {
       "k7/8/8/8/8/8/1r6/K7 w - - bm Kxb2;\n"
       "k7/8/8/8/8/8/8/K7 w - - am Qh5;\n"
       "abc\n"
+      "8/8/8/8/8/8/8/8 w - - bm Kb1;\n"
+      "\n"
+      "k6k/8/8/8/8/8/8/K7 w - - bm Kb1;\n"
+      "k7/8/8/8/8/8/8/R6K w - - bm Rxa8;\n"  // White to move could take the king
       "4k3/8/8/3q4/8/8/8/3RK3 w - - bm Rxd5;\n");
   ASSERT_NE(f, nullptr);
   testing::internal::CaptureStdout();
@@ -213,11 +219,16 @@ TEST_F(EpdTest, RunEndsAtAShortLineAndGivesTheGameBack) {
   const std::string out = testing::internal::GetCapturedStdout();
   std::fclose(f);
 
-  EXPECT_EQ(totals.total, 2);
-  EXPECT_EQ(totals.solved, 2);
+  EXPECT_EQ(totals.total, 3);
+  EXPECT_EQ(totals.solved, 3);
+  EXPECT_EQ(totals.refused, 4);
   EXPECT_EQ(worker->limits.hardMs, 5000);
-  EXPECT_NE(out.find("abc\n\n"), std::string::npos);  // the rejected line is still echoed
-  EXPECT_EQ(out.find("Rxd5"), std::string::npos);
+  for (const char* refused : {"abc\n\nline 3: not a playable position, skipped\n\n",
+                              "8/8/8/8/8/8/8/8 w - - bm Kb1;\n\nline 4: not a playable position, skipped\n",
+                              "line 6: not a playable position, skipped\n", "line 7: not a playable position, skipped\n"})
+    EXPECT_NE(out.find(refused), std::string::npos) << refused;
+  EXPECT_NE(out.find("Rxd5"), std::string::npos);
+  EXPECT_NE(out.find("Score: 3 / 3"), std::string::npos);
   EXPECT_EQ(Difference(game, before), "");  // the history included
 }
 

@@ -74,8 +74,8 @@ TEST_F(EvalCommandsTest, PassesOverTheDataFile) {
   game.SetFEN("8/5k2/8/1PP5/8/8/5K2/8 b - - 0 1");
   ASSERT_TRUE(game.MakeMove(MakeMoveWord(13, 21, BlackKing)));  // f7-f6: the undo stack must come back too
   const Position before = game;
-  // Every line echoed, then one empty line.
-  EXPECT_EQ(RunMt(std::string("mt ") + name), ReadFile(name) + "\n");
+  // Every line echoed, then the verdict between empty lines.
+  EXPECT_EQ(RunMt(std::string("mt ") + name), ReadFile(name) + "\nmt: 320 positions tested, 0 asymmetries found\n\n");
   char a[FenBufferSize], b[FenBufferSize];
   EXPECT_STREQ(game.GetFEN(a), before.GetFEN(b));
   EXPECT_EQ(game.hash, before.hash);
@@ -83,15 +83,19 @@ TEST_F(EvalCommandsTest, PassesOverTheDataFile) {
   EXPECT_EQ(game.ply, before.ply);
 }
 
-TEST_F(EvalCommandsTest, StopsAtTheFirstAsymmetry) {
+TEST_F(EvalCommandsTest, ReportsEveryAsymmetry) {
   // Mobility and placement weighted differently: the first trapped bishop of
-  // the file, on line 96, tells the colours apart.
+  // the file, on line 96, tells the colours apart, and six more lines after it.
   EvalWeights.mobility = 150;
   const std::string file = ReadFile(FENDO_TEST_DATA "/symmetry.fen");
   size_t end = 0;
   for (int i = 0; i < 96; ++i) end = file.find('\n', end) + 1;
-  EXPECT_EQ(RunMt(std::string("mt ") + FENDO_TEST_DATA "/symmetry.fen"),
-            file.substr(0, end) + "Incorrect evaluation:\ne1 = -656\ne2 = -688\n\n");
+  const std::string output = RunMt(std::string("mt ") + FENDO_TEST_DATA "/symmetry.fen");
+  const std::string first = file.substr(0, end) + "Incorrect evaluation:\ne1 = -656\ne2 = -688\n";
+  const std::string verdict = "\nmt: 320 positions tested, 7 asymmetries found\n\n";
+  EXPECT_EQ(output.substr(0, first.size()), first);
+  ASSERT_GE(output.size(), verdict.size());
+  EXPECT_EQ(output.substr(output.size() - verdict.size()), verdict);
   char fen[FenBufferSize];
   EXPECT_STREQ(game.GetFEN(fen), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
 }
@@ -108,13 +112,15 @@ struct VerdictCase {
   const char* file;  // null: a file that does not exist
   bool opened, mismatch;
   int32_t e1, e2;
-  size_t linesHeard;  // the mismatching line is heard before it is judged
+  size_t linesHeard;
+  int32_t asymmetries;
 };
 
 const VerdictCase VerdictCases[] = {
-    {"symmetric evaluation", 100, FENDO_TEST_DATA "/symmetry.fen", true, false, 0, 0, 320},
-    {"first asymmetry", 150, FENDO_TEST_DATA "/symmetry.fen", true, true, -656, -688, 96},
-    {"no file", 100, nullptr, false, false, 0, 0, 0},
+    {"symmetric evaluation", 100, FENDO_TEST_DATA "/symmetry.fen", true, false, 0, 0, 320, 0},
+    {"asymmetries, the first one kept", 150, FENDO_TEST_DATA "/symmetry.fen", true, true, -656, -688, 320, 7},
+    {"no file", 100, nullptr, false, false, 0, 0, 0, 0},
+    {"a directory", 100, FENDO_TEST_DATA, false, false, 0, 0, 0, 0},
 };
 
 TEST_F(EvalCommandsTest, SymmetryVerdicts) {
@@ -128,6 +134,10 @@ TEST_F(EvalCommandsTest, SymmetryVerdicts) {
     EXPECT_EQ(v.e1, c.e1) << c.note;
     EXPECT_EQ(v.e2, c.e2) << c.note;
     EXPECT_EQ(heard.lines.size(), c.linesHeard) << c.note;
+    EXPECT_EQ(v.asymmetries, c.asymmetries) << c.note;
+    if (c.opened) {
+      EXPECT_EQ(v.tested, int32_t(c.linesHeard)) << c.note;
+    }
     char fen[FenBufferSize];
     EXPECT_STREQ(game.GetFEN(fen), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -") << c.note;
   }
@@ -146,15 +156,27 @@ struct FileCase {
   std::string output;
 };
 
+#define VERDICT(n) "\nmt: " #n " positions tested, 0 asymmetries found\n\n"
+
 const FileCase FileCases[] = {
-    {"empty file", "", "\n"},
-    {"empty lines", "\n\n4k3/8/8/8/8/8/8/R3K3 w - -\n\n", "\n\n4k3/8/8/8/8/8/8/R3K3 w - -\n\n\n"},
+    {"empty file", "", VERDICT(0)},
+    {"empty lines", "\n\n4k3/8/8/8/8/8/8/R3K3 w - -\n\n", "\n\n4k3/8/8/8/8/8/8/R3K3 w - -\n\n" VERDICT(1)},
     {"CR LF: both go", "4k3/8/8/8/8/8/8/R3K3 w - -\r\n4k3/8/8/8/8/8/8/R3K3 b - -\r\n",
-     "4k3/8/8/8/8/8/8/R3K3 w - -\n4k3/8/8/8/8/8/8/R3K3 b - -\n\n"},
-    {"CR at the end of the file", "4k3/8/8/8/8/8/8/R3K3 w - -\r", "4k3/8/8/8/8/8/8/R3K3 w - -\n\n"},
-    {"no final LF", "4k3/8/8/8/8/8/8/R3K3 w - -", "4k3/8/8/8/8/8/8/R3K3 w - -\n\n"},
-    {"a long line is one line", Long(5000) + "\n4k3/8/8/8/8/8/8/R3K3 w - -\n",
-     Long(5000) + "\n4k3/8/8/8/8/8/8/R3K3 w - -\n\n"},
+     "4k3/8/8/8/8/8/8/R3K3 w - -\n4k3/8/8/8/8/8/8/R3K3 b - -\n" VERDICT(2)},
+    {"CR at the end of the file", "4k3/8/8/8/8/8/8/R3K3 w - -\r", "4k3/8/8/8/8/8/8/R3K3 w - -\n" VERDICT(1)},
+    {"no final LF", "4k3/8/8/8/8/8/8/R3K3 w - -", "4k3/8/8/8/8/8/8/R3K3 w - -\n" VERDICT(1)},
+    {"a long line is one line, refused", Long(5000) + "\n4k3/8/8/8/8/8/8/R3K3 w - -\n",
+     Long(5000) + "\nline 1: not a playable position, skipped\n4k3/8/8/8/8/8/8/R3K3 w - -\n"
+     "\nmt: 1 positions tested, 0 asymmetries found, 1 lines refused\n\n"},
+    // Positions the engine would never be given: each is reported by its
+    // line number and neither tested nor counted as passed.
+    {"unplayable positions", "8/8/8/8/8/8/8/8 w - -\n4k3/8/8/8/8/8/8/R3K3 w - -\n4kk2/8/8/8/8/8/8/4K3 w - -\n"
+     "4k3/8/8/8/8/8/8/4K2R w - -\n4k3/4R3/8/8/8/8/8/4K3 w - -\nP3k3/8/8/8/8/8/8/4K3 b - -\n",
+     "8/8/8/8/8/8/8/8 w - -\nline 1: not a playable position, skipped\n4k3/8/8/8/8/8/8/R3K3 w - -\n"
+     "4kk2/8/8/8/8/8/8/4K3 w - -\nline 3: not a playable position, skipped\n4k3/8/8/8/8/8/8/4K2R w - -\n"
+     "4k3/4R3/8/8/8/8/8/4K3 w - -\nline 5: not a playable position, skipped\n"
+     "P3k3/8/8/8/8/8/8/4K3 b - -\nline 6: not a playable position, skipped\n"
+     "\nmt: 2 positions tested, 0 asymmetries found, 4 lines refused\n\n"},
 };
 
 TEST_F(EvalCommandsTest, LineHandling) {
@@ -172,7 +194,8 @@ TEST_F(EvalCommandsTest, FileArgument) {
   EXPECT_EQ(RunMt("mt"), "");
   EXPECT_EQ(RunMt("mt   "), "");
   const char* name = WriteFile("4k3/8/8/8/8/8/8/R3K3 w - -\n");
-  EXPECT_EQ(RunMt(std::string("mt   ") + name + " extra words"), "4k3/8/8/8/8/8/8/R3K3 w - -\n\n");
+  EXPECT_EQ(RunMt(std::string("mt   ") + name + " extra words"), "4k3/8/8/8/8/8/8/R3K3 w - -\n" VERDICT(1));
+  EXPECT_EQ(RunMt("mt " FENDO_TEST_DATA), "can't read " FENDO_TEST_DATA ": Is a directory\n");
 }
 
 }  // namespace

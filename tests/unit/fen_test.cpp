@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "board_fixtures.h"
 
@@ -70,7 +72,7 @@ const FieldCase FieldCases[] = {
     {"4k3/8/8/8/8/8/8/4K3 w - - -5 -3", White, 0, "-", 0, 0},  // negative counters become 0
     {"4k3/8/8/8/8/8/8/4K3 w - - x y", White, 0, "-", 0, 0},    // not numbers: 0
     {"4k3/8/8/8/8/8/8/4K3    b   -   -   3   2", Black, 0, "-", 3, 3},  // runs of spaces
-    {"4k3/8/8/8/8/8/8/4K3 w - -\t3 2", White, 0, "-", 2, 0},  // a tab belongs to the field
+    {"4k3/8/8/8/8/8/8/4K3 w - -\t3 2", White, 0, "-", 3, 2},  // a tab separates fields as a space does
 };
 
 TEST(Fen, Fields) {
@@ -96,7 +98,7 @@ const EchoCase EchoCases[] = {
     {"r3k2r/8/8/8/8/8/8/4K3 w kq -", "r3k2r/8/8/8/8/8/8/4K3 w kq -"},
     {"r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3 4 20", "r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3"},
     // A right without its rook is kept as written.
-    {"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", "4k3/8/8/8/8/8/8/4K3 w KQkq -"},
+    {"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", "4k3/8/8/8/8/8/8/4K3 w - -"},  // rights without king and rooks
     // Short ranks are padded, surplus text after h1 is ignored, unknown letters skipped.
     {"k/8/8/8/8/8/8/7K w - -", "k7/8/8/8/8/8/8/7K w - -"},
     {"4k3/8/8/8/8/8/8/4K3/PPPP w - -", "4k3/8/8/8/8/8/8/4K3 w - -"},
@@ -119,13 +121,40 @@ TEST(Fen, Echo) {
   for (const EchoCase& c : EchoCases) EXPECT_EQ(Fen(FromFen(c.fen)), c.written) << c.fen;
 }
 
-TEST(Fen, RightWithoutRookStaysInTheKey) {
+// A right whose king or rook is not on its square is dropped as the text is
+// read: the key, the text written back and the moves are those without it.
+TEST(Fen, RightsFollowTheBoard) {
+  const struct {
+    const char* fen;
+    const char* kept;  // the castling field afterwards
+  } cases[] = {
+      {"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", "-"},
+      {"r3k2r/8/8/8/8/8/8/4K3 w KQkq - 0 1", "kq"},  // no white rook
+      {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", "kq"},  // the white king left e1
+      {"r3k2r/8/8/8/8/8/8/4K2R w KQkq - 0 1", "Kkq"},
+      {"1r2k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "KQk"},  // the a8 rook is on b8
+      {"r3k2r/8/8/8/8/8/8/R3K2r w KQkq - 0 1", "Qkq"},   // a black rook on h1
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "KQkq"},
+  };
+  for (const auto& c : cases) {
+    const Position pos = FromFen(c.fen);
+    std::string written = Fen(pos);
+    written = written.substr(written.find(' ', written.find(' ') + 1) + 1);
+    EXPECT_EQ(written.substr(0, written.find(' ')), c.kept) << c.fen;
+    Position bare = FromFen(c.fen);
+    bare.castling = 0;
+    for (const char r : std::string(c.kept)) bare.castling |= r == 'K' ? CastleWK : r == 'Q' ? CastleWQ : r == 'k' ? CastleBK : r == 'q' ? CastleBQ : 0;
+    EXPECT_EQ(pos.castling, bare.castling) << c.fen;
+  }
   const Position with = FromFen("4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1");
   const Position without = FromFen("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
-  EXPECT_EQ(with.castling, 15);
-  EXPECT_EQ(with.hash, without.hash);
-  EXPECT_EQ(with.CombinedKey(), without.CombinedKey() ^ 15);
+  EXPECT_EQ(with.castling, 0);
+  EXPECT_EQ(with.CombinedKey(), without.CombinedKey());
   EXPECT_EQ(Generated(with), Generated(without));
+  // The king on e1 with a rook on h1 but none on a1: only the king side castles.
+  const std::vector<std::string> moves = Generated(FromFen("4k3/8/8/8/8/8/8/1R2K2R w KQ - 0 1"));
+  EXPECT_NE(std::find(moves.begin(), moves.end(), "e1g1"), moves.end());
+  EXPECT_EQ(std::find(moves.begin(), moves.end(), "e1c1"), moves.end());
 }
 
 TEST(Fen, CastledFlagIsNeverWritten) {
@@ -196,6 +225,12 @@ TEST(Fen, PlayableOnly) {
       {"4k3/8/8/8/8/8/8/4K3 x - -", false},
       {"4k3/8/8/8/8/8/8/4K3 white - -", false},
       {"", false},
+      {"\t4k3/8/8/8/8/8/8/4K3\tb\t-\t-", true},  // tabs separate fields as spaces do
+      {"P3k3/8/8/8/8/8/8/4K3 w - -", false},      // pawns on the back ranks
+      {"4k3/8/8/8/8/8/8/4K2p b - -", false},
+      {"4k2p/8/8/8/8/8/8/4K3 w - -", false},
+      {"4k3/8/8/8/8/8/8/kK6 w - -", false},       // two black kings
+      {"8/8/8/8/8/8/8/8 w - -", false},
   };
   for (const auto& c : cases) {
     Position pos = FromFen(InitialFEN);

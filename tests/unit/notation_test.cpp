@@ -69,38 +69,119 @@ struct ParseCase {
 
 const char* const Kiwi = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
+const char* const TwoKnights = "4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1";
+const char* const Promoting = "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1";
+const char* const PawnTakes = "rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2";
+const char* const TwoPawnsTake = "4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1";
+const char* const TwoRooks = "3k4/8/8/8/8/8/4K3/R2n3R w - - 0 1";
+
 const ParseCase ParseCases[] = {
+    // coordinates and long algebraic
     {InitialFEN, "e2e4", "e2e4"},
+    {InitialFEN, "g1f3", "g1f3"},
+    {InitialFEN, "e2-e4", "e2e4"},
+    {InitialFEN, "Ng1-f3", "g1f3"},
+    {InitialFEN, "Ng1f3", "g1f3"},
+    {InitialFEN, "Pe2e4", "e2e4"},
+    {PawnTakes, "e4xd5", "e4d5"},
+    {PawnTakes, "e4d5", "e4d5"},
+    {InitialFEN, "e2xe4", ""},  // nothing to take there
+    {InitialFEN, "Ng1xf3", ""},
+    {InitialFEN, "Bg1f3", ""},  // no bishop on g1
+    {InitialFEN, "e2-e5", ""},
+    {Kiwi, "e1g1", "e1g1"},
+    {Kiwi, "Ke1g1", "e1g1"},
+    {Kiwi, "Kg1", ""},  // castling is written as such or by its squares
+    // SAN
     {InitialFEN, "e4", "e2e4"},
     {InitialFEN, "Nf3", "g1f3"},
-    {InitialFEN, "g1f3 and more words", "g1f3"},
-    {InitialFEN, "e2e4\r", "e2e4"},  // text after the move is ignored
-    {InitialFEN, "Nf3+!", "g1f3"},
-    {InitialFEN, "new", ""},  // no digit before the end
+    {InitialFEN, "Pe4", "e2e4"},
     {InitialFEN, "e5", ""},
-    {InitialFEN, " e2e4", ""},  // a leading space ends the scan first
+    {InitialFEN, "Nxf3", ""},  // nothing to take there
+    {Kiwi, "Bxa6", "e2a6"},
+    {Kiwi, "dxe6", "d5e6"},
+    {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "exd6", "e5d6"},
+    {"4k3/5p2/8/8/2B5/8/8/4K3 w - - 0 1", "Bf7", "c4f7"},  // a capture without its x
+    {PawnTakes, "Pxd5", "e4d5"},
+    {PawnTakes, "exd5", "e4d5"},
+    {PawnTakes, "ed5", "e4d5"},
+    {PawnTakes, "d5", ""},  // a pawn that takes says so
+    {TwoPawnsTake, "Pxd5", ""},  // two pawns may take
+    {TwoPawnsTake, "cxd5", "c4d5"},
+    {TwoPawnsTake, "exd5", "e4d5"},
+    // disambiguation: needed, more than needed, wrong
+    {TwoKnights, "Nd2", ""},
+    {TwoKnights, "Nbd2", "b1d2"},
+    {TwoKnights, "Nfd2", "f3d2"},
+    {TwoKnights, "N1d2", "b1d2"},
+    {TwoKnights, "Nb1d2", "b1d2"},
+    {TwoKnights, "Ncd2", ""},
+    {"4k3/8/8/8/4b3/5N2/6K1/1N6 w - - 0 1", "Nd2", "b1d2"},  // the f3 knight is pinned
+    {InitialFEN, "Ngf3", "g1f3"},
+    {InitialFEN, "N1f3", "g1f3"},
+    {InitialFEN, "Nb1c3", "b1c3"},
+    {InitialFEN, "Nhf3", ""},
+    {InitialFEN, "N2f3", ""},
+    {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "Rad1", "a1d1"},
+    {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "R1d1", "a1d1"},
+    {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "Rhd1", ""},
+    {TwoRooks, "Rxd1", ""},
+    {TwoRooks, "Raxd1", "a1d1"},
+    {TwoRooks, "Rhd1", "h1d1"},
+    {TwoRooks, "Kxd1", "e2d1"},
+    {"k7/8/8/8/7Q/8/8/K3Q2Q w - - 0 1", "Qh1e4", "h1e4"},
+    {"k7/8/8/8/7Q/8/8/K3Q2Q w - - 0 1", "Qhe4", ""},  // h1 and h4
+    {"k7/8/8/8/7Q/8/8/K3Q2Q w - - 0 1", "Q4e4", "h4e4"},
+    // castling
+    {Kiwi, "O-O", "e1g1"},
+    {Kiwi, "O-O-O", "e1c1"},
+    {Kiwi, "0-0", "e1g1"},
+    {Kiwi, "0-0-0", "e1c1"},
+    {Kiwi, "O-O-O+", "e1c1"},
+    {Kiwi, "0-0#", "e1g1"},
+    {Kiwi, "o-o", ""},
+    {Kiwi, "O-O-O-O", ""},
+    {Kiwi, "O-Oq", ""},
+    {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "O-O-O", ""},  // never king side
+    {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "O-O", "e1g1"},
+    {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "0-0-0", "e8c8"},
+    // promotion: a letter, with or without "=", in either case
+    {Promoting, "b7b8q", "b7b8q"},
+    {Promoting, "b7b8n", "b7b8n"},
+    {Promoting, "b7b8Q", "b7b8q"},
+    {Promoting, "b7-b8r", "b7b8r"},
+    {Promoting, "b8=R", "b7b8r"},
+    {Promoting, "b8Q", "b7b8q"},
+    {Promoting, "b8=q", "b7b8q"},
+    {Promoting, "b8b", "b7b8b"},
+    {Promoting, "b8N+", "b7b8n"},
+    {Promoting, "b7b8", ""},  // a promotion needs its letter
+    {Promoting, "b8", ""},
+    {Promoting, "b8=K", ""},
+    {Promoting, "b8=P", ""},
+    {Promoting, "b8=", ""},
+    {InitialFEN, "e2e4q", ""},  // no promotion there
+    {InitialFEN, "e2e4Q", ""},
+    {InitialFEN, "e4=Q", ""},
+    // marks after the move; nothing else may follow
+    {InitialFEN, "Nf3+!", "g1f3"},
+    {InitialFEN, "e4!?", "e2e4"},
+    {InitialFEN, "e2e4#", "e2e4"},
+    {InitialFEN, "e2e3e4", ""},
+    {InitialFEN, "g1f3 and more words", ""},
+    {InitialFEN, "e2e4 ", ""},
+    {InitialFEN, "e2e4\r", ""},
+    {InitialFEN, " e2e4", ""},
+    {InitialFEN, "e4x", ""},
+    {InitialFEN, "Nf3f", ""},
+    // not moves at all
+    {InitialFEN, "new", ""},
     {InitialFEN, "", ""},
     {InitialFEN, "E2E4", ""},  // case-sensitive
     {InitialFEN, "nf3", ""},
     {InitialFEN, "e2", ""},
-    {InitialFEN, "perft 3", ""},  // the digit comes after a space
-    {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8q", "b7b8q"},
-    {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8n", "b7b8n"},
-    {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8", ""},  // a promotion needs its letter
-    {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8Q", ""},
-    {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b8=R", "b7b8r"},
-    {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b8", ""},
-    {Kiwi, "O-O", "e1g1"},
-    {Kiwi, "O-O-O", "e1c1"},
-    {Kiwi, "O-O-O+", "e1c1"},
-    {Kiwi, "o-o", ""},
-    {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "O-O-O", ""},  // never king side
-    {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "O-O", "e1g1"},
-    {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "Nd2", ""},  // the disambiguator is needed
-    {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "Nbd2", "b1d2"},
-    {Kiwi, "Bxa6", "e2a6"},
-    {Kiwi, "dxe6", "d5e6"},
-    {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "exd6", "e5d6"},
+    {InitialFEN, "perft 3", ""},
+    {InitialFEN, "1-0", ""},
     {"4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "Bd3", "e2d3"},  // returned although MakeMove refuses it
 };
 
@@ -115,6 +196,18 @@ TEST(Notation, ParseMove) {
     }
     EXPECT_EQ(Difference(pos, before), "");
   }
+}
+
+// What an interface meant as a move, legal or not: the text begins with the
+// form of one.
+TEST(Notation, LooksLikeMove) {
+  const std::pair<const char*, bool> cases[] = {
+      {"e2e5", true}, {"e2e3e4", true}, {"e2e4q", true}, {"Nf6", true},  {"O-O", true},
+      {"0-0-0", true}, {"exd8=Q+", true}, {"e2e9", true}, {"e2e4 x", true}, {"E2E4", false},
+      {"hello", false}, {"Nf9", false}, {"exit", false}, {"new", false}, {"", false},
+      {"bk", false},  {"hard", false}, {"1-0", false},
+  };
+  for (const auto& [text, shaped] : cases) EXPECT_EQ(LooksLikeMove(text), shaped) << '"' << text << '"';
 }
 
 // Every move of a busy position reads back from its own coordinate text and SAN.
