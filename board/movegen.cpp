@@ -165,10 +165,14 @@ template <Color C>
 // must be empty and unattacked, and on the long side the one the rook crosses
 // besides empty.
 template <Color C>
+[[gnu::noinline]] void Chess960Castling(const Position& pos, Writer& out);
+
+template <Color C>
 [[gnu::always_inline]] inline void Castling(const Position& pos, Writer& out) {
   constexpr CastlingSquares s = CastlingOf(C, true), l = CastlingOf(C, false);
   constexpr Square k = s.kingFrom;
   constexpr Piece rook = Rook | C;
+  if (pos.castlingLayout.chess960) return Chess960Castling<C>(pos, out);
   if (pos.kingSquare[C] != k || pos.board[k] != (King | C) || !out.Room()) return;
   // A right read from text may lack its rook; such a right is kept but never used.
   if ((pos.castling & s.right) && pos.board[s.rookFrom] == rook && !pos.board[s.rookTo] && !pos.board[s.kingTo] &&
@@ -177,6 +181,31 @@ template <Color C>
   if ((pos.castling & l.right) && pos.board[l.rookFrom] == rook && !pos.board[l.rookTo] && !pos.board[l.kingTo] &&
       !pos.board[l.rookFrom + 1] && !pos.InCheck() && !EitherAttacked<C>(pos, l.rookTo, l.kingTo))
     out.Add(MakeMoveWord(k, l.kingTo, King | C));
+}
+
+// Castling from the squares of a Chess960 layout, king's wing first: every
+// square the king and the rook cross or take empty but for the two of them,
+// and the king's squares from its own to its new one unattacked. They are
+// tested with king and rook gone from the board, as neither shields the king
+// once both have moved (a rook on b1 hides c1 from a rook on a1).
+template <Color C>
+[[gnu::noinline]] void Chess960Castling(const Position& pos, Writer& out) {
+  const Square k = pos.castlingLayout.kingFrom[C];
+  if (!out.Room() || pos.board[k] != (King | C) || pos.InCheck()) return;
+  for (const bool kingSide : {true, false}) {
+    const int index = CastlingIndex(C, kingSide);
+    const Square r = pos.castlingLayout.rookFrom[index];
+    if (!(pos.castling & Castlings[index].right) || pos.board[r] != (Rook | C)) continue;
+    const Square kingTo = CastlingKingTarget(C, kingSide), rookTo = CastlingRookTarget(C, kingSide);
+    const Bitboard movers = SquareBit[k] | SquareBit[r];
+    const Bitboard crossed = Between[k][kingTo] | SquareBit[kingTo] | Between[r][rookTo] | SquareBit[rookTo];
+    const Bitboard rest = pos.Occupancy() & ~movers;
+    if (crossed & rest) continue;
+    bool attacked = false;
+    for (Bitboard path = Between[k][kingTo] | SquareBit[kingTo]; path && !attacked;)
+      attacked = AttackersOf(pos, PopLowest(path), C ^ 1, rest) != 0;
+    if (!attacked) out.Add(MakeMoveWord(k, r, King | C) | CastlingFlag);
+  }
 }
 
 template <Color C>

@@ -9,9 +9,9 @@ namespace {
 const char PromotionLetter[14] = {0, 0, 0, 0, 'n', 'n', 'b', 'b', 'r', 'r', 'q', 'q', 0, 0};
 const char SanLetter[14] = {0, 0, 0, 0, 'N', 'N', 'B', 'B', 'R', 'R', 'Q', 'Q', 'K', 'K'};
 
-bool IsCastling(Move m) {
-  return !CapturedPiece(m) && !PromotionPiece(m) && IsCastlingMove(FromSquare(m), ToSquare(m), MovingPiece(m));
-}
+CastlingNotation castlingNotation = CastlingNotation::KingToTarget;
+
+bool IsCastling(Move m) { return IsCastlingWord(m); }
 
 bool StartsWith(const char* text, const char* prefix) {
   return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
@@ -34,7 +34,25 @@ char* PutSquare(char* out, Square s) {
   return out;
 }
 
+// A castling's coordinate text in the notation in force; a standard castling
+// word names the king's target, a Chess960 one its rook.
+void CastlingText(Move m, char* out) {
+  const bool kingSide = CastlesKingSide(m);
+  if (castlingNotation == CastlingNotation::OO) {
+    std::strcpy(out, kingSide ? "O-O" : "O-O-O");
+    return;
+  }
+  const Square from = FromSquare(m), rank = from & 56;
+  Square to = ToSquare(m);
+  if (castlingNotation == CastlingNotation::KingToTarget)
+    to = rank + (kingSide ? 6 : 2);
+  else if (!(m & CastlingFlag))
+    to = rank + (kingSide ? 7 : 0);
+  *PutSquare(PutSquare(out, from), to) = 0;
+}
+
 void CoordinateText(Move m, char* out) {
+  if (IsCastling(m)) return CastlingText(m, out);
   out = PutSquare(PutSquare(out, FromSquare(m)), ToSquare(m));
   const Piece q = PromotionPiece(m);
   if (q >= 4 && q <= 11) *out++ = PromotionLetter[q];
@@ -62,7 +80,7 @@ void SanText(Move m, Position& pos, const MoveList* list, char* out) {
     return;
   }
   if (IsCastling(m)) {
-    std::strcpy(out, FileOf(to) == 6 ? "O-O" : "O-O-O");
+    std::strcpy(out, CastlesKingSide(m) ? "O-O" : "O-O-O");
     return;
   }
 
@@ -109,6 +127,9 @@ bool TargetFits(const char* text, size_t length, Move m) {
 
 }  // namespace
 
+void SetCastlingNotation(CastlingNotation notation) { castlingNotation = notation; }
+CastlingNotation GetCastlingNotation() { return castlingNotation; }
+
 std::string SquareName(Square s) {
   if (s < 0 || s >= 64) return "-";
   return {char('a' + FileOf(s)), char('8' - RowOf(s))};
@@ -148,7 +169,7 @@ Move ParseMove(const char* text, Position& pos) {
   if (StartsWith(text, "O-O-O")) {
     for (int i = 0; i < list.count; ++i) {
       const Move m = list.entries[i].move;
-      if (IsCastling(m) && FileOf(ToSquare(m)) == 2) return m;
+      if (IsCastling(m) && !CastlesKingSide(m)) return m;
     }
     return NoMove;
   }
