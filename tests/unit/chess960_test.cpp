@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "board_fixtures.h"
 
@@ -178,6 +179,66 @@ TEST_F(Chess960Castling, Refused) {
     Position pos = FromFen(c.fen);
     const Move m = FindMove(pos, c.move);
     EXPECT_EQ(m != NoMove && Legal(pos, m), c.legal) << c.fen << " " << c.move;
+  }
+}
+
+// Castling's text in each notation, for the standard word and the flagged one.
+const struct CastlingTextCase {
+  const char* fen;
+  bool kingSide;
+  const char* kingToTarget;
+  const char* kingTakesRook;
+  const char* san;
+} CastlingTextCases[] = {
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", true, "e1g1", "e1h1", "O-O"},
+    {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", false, "e8c8", "e8a8", "O-O-O"},
+    {"bnrb1nkr/1p1p1p1p/p1p1q1p1/4p3/4P1B1/3PN3/PPP1QPPP/BNR3KR w HChc - 2 6", true, "g1g1", "g1h1", "O-O"},
+    {"bnrb1nkr/1p1p1p1p/p1p1q1p1/4p3/4P1B1/3PN3/PPP1QPPP/BNR3KR w HChc - 2 6", false, "g1c1", "g1c1", "O-O-O"},
+    {"bb1rkr1q/ppppnp1p/1n2pp2/8/PP6/8/2PPPPPP/1BNRKRNQ b FDfd - 2 5", true, "e8g8", "e8f8", "O-O"},
+};
+
+TEST_F(Chess960Castling, Texts) {
+  for (const CastlingTextCase& c : CastlingTextCases) {
+    Position pos = FromFen(c.fen);
+    MoveList list;
+    GenerateMoves(pos, list);
+    Move m = NoMove;
+    for (int i = 0; i < list.count; ++i)
+      if (IsCastlingWord(list.entries[i].move) && CastlesKingSide(list.entries[i].move) == c.kingSide)
+        m = list.entries[i].move;
+    ASSERT_NE(m, NoMove) << c.fen;
+    EXPECT_EQ(MoveToSAN(m, pos), c.san) << c.fen;
+    const std::pair<CastlingNotation, const char*> texts[] = {{CastlingNotation::KingToTarget, c.kingToTarget},
+                                                              {CastlingNotation::KingTakesRook, c.kingTakesRook},
+                                                              {CastlingNotation::OO, c.san}};
+    for (const auto& [notation, text] : texts) {
+      SetCastlingNotation(notation);
+      EXPECT_EQ(MoveToText(m), text) << c.fen;
+      EXPECT_EQ(ParseMove(text, pos), m) << text << " in " << c.fen;
+      EXPECT_EQ(ParseMove(c.san, pos), m) << c.san << " in " << c.fen;
+    }
+  }
+}
+
+// Every legal move of Chess960 positions reads back from its text and its SAN
+// in the notations that tell castling from a king's step.
+TEST_F(Chess960Castling, RoundTrip) {
+  for (const CastlingNotation notation : {CastlingNotation::KingTakesRook, CastlingNotation::OO}) {
+    SetCastlingNotation(notation);
+    for (const char* fen : {"bb1rkr1q/ppppnp1p/1n2pp2/8/PP6/8/2PPPPPP/1BNRKRNQ b FDfd - 2 5",
+                            "nrkbn1br/pp1p2pp/2p5/5p2/2q3PP/3pPB2/PPPPQP1B/NRK4R w HBhb - 0 8",
+                            "nqbnrkrb/p1p3p1/3p1p1p/1p2p3/P7/1PNPB3/2P1PPPP/NQ2RKRB w GEge - 0 6"}) {
+      Position pos = FromFen(fen);
+      MoveList list;
+      GenerateMoves(pos, list);
+      for (int i = 0; i < list.count; ++i) {
+        const Move m = list.entries[i].move;
+        if (!Legal(pos, m)) continue;
+        const std::string san = MoveToSAN(m, pos);
+        EXPECT_EQ(ParseMove(MoveToText(m).c_str(), pos), m) << MoveToText(m) << " in " << fen;
+        EXPECT_EQ(ParseMove(san.c_str(), pos), m) << san << " in " << fen;
+      }
+    }
   }
 }
 
