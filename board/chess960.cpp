@@ -1,5 +1,6 @@
 #include "board/chess960.h"
 
+#include <cstddef>
 #include <cstdio>
 
 #include "board/position.h"
@@ -28,9 +29,9 @@ bool Chess960FEN(int32_t number, char* buffer) {
   if (number < 0 || number >= 960) return false;
   char rank[8] = {};
   int n = number;
-  rank[2 * (n % 4) + 1] = 'b';
+  rank[size_t(2 * (n % 4) + 1)] = 'b';
   n /= 4;
-  rank[2 * (n % 4)] = 'b';
+  rank[size_t(2 * (n % 4))] = 'b';
   n /= 4;
   PutOnEmpty(rank, n % 6, 'q');
   n /= 6;
