@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "board/perft.h"
 #include "board_fixtures.h"
 
 namespace {
@@ -94,6 +95,21 @@ TEST(Chess960, CastlingField) {
     // and read back, the same position
     const Position again = FromFen(fen.c_str());
     EXPECT_EQ(Difference(again, pos), "") << c.fen;
+  }
+}
+
+// The colour mirror takes the layout along: the twin counts the same and
+// mirrored twice is the position again.
+TEST(Chess960, Mirror) {
+  for (const char* fen : {"bnrb1nkr/1p1p1p1p/p1p1q1p1/4p3/4P1B1/3PN3/PPP1QPPP/BNR3KR w HChc - 2 6",
+                          "1r2k1rr/8/8/8/8/8/8/RR2K2R w HBgb - 0 1", "4k3/8/8/8/8/8/8/R3K1R1 w G - 0 1"}) {
+    const Position pos = FromFen(fen);
+    Position twin = pos;
+    twin.Mirror();
+    EXPECT_TRUE(PositionOk(twin)) << fen;
+    for (int depth = 1; depth <= 3; ++depth) EXPECT_EQ(Perft(twin, depth), Perft(pos, depth)) << fen;
+    twin.Mirror();
+    EXPECT_EQ(Difference(twin, pos), "") << fen;
   }
 }
 
