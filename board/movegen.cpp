@@ -159,20 +159,29 @@ template <Color C>
   return straight && ((RookAttacks(a, all) | RookAttacks(b, all)) & straight);
 }
 
+// Castling from the squares of a Chess960 layout (below): the moves in a
+// small array, not through the Writer, whose address given away would keep its
+// pointer out of a register in every generator: perft 6 0.6 % more instructions
+// (perf stat -e instructions:u, fendo64; 0.4 % in fendo32).
+template <Color C>
+[[gnu::noinline]] int Chess960Castling(const Position& pos, Move* moves);
+
 // The king's own square is the one InCheck looks at, so its answer (found once
 // per position and kept) stands for the first of the three attack tests.
 // The squares the king crosses and takes (the rook's and the king's new ones)
 // must be empty and unattacked, and on the long side the one the rook crosses
 // besides empty.
 template <Color C>
-[[gnu::noinline]] void Chess960Castling(const Position& pos, Writer& out);
-
-template <Color C>
 [[gnu::always_inline]] inline void Castling(const Position& pos, Writer& out) {
   constexpr CastlingSquares s = CastlingOf(C, true), l = CastlingOf(C, false);
   constexpr Square k = s.kingFrom;
   constexpr Piece rook = Rook | C;
-  if (pos.castlingLayout.chess960) return Chess960Castling<C>(pos, out);
+  if (pos.castlingLayout.chess960) {
+    Move moves[2];
+    const int n = out.Room() ? Chess960Castling<C>(pos, moves) : 0;
+    for (int i = 0; i < n; ++i) out.Add(moves[i]);
+    return;
+  }
   if (pos.kingSquare[C] != k || pos.board[k] != (King | C) || !out.Room()) return;
   // A right read from text may lack its rook; such a right is kept but never used.
   if ((pos.castling & s.right) && pos.board[s.rookFrom] == rook && !pos.board[s.rookTo] && !pos.board[s.kingTo] &&
@@ -189,9 +198,10 @@ template <Color C>
 // tested with king and rook gone from the board, as neither shields the king
 // once both have moved (a rook on b1 hides c1 from a rook on a1).
 template <Color C>
-[[gnu::noinline]] void Chess960Castling(const Position& pos, Writer& out) {
+[[gnu::noinline]] int Chess960Castling(const Position& pos, Move* moves) {
   const Square k = pos.castlingLayout.kingFrom[C];
-  if (!out.Room() || pos.board[k] != (King | C) || pos.InCheck()) return;
+  int n = 0;
+  if (pos.board[k] != (King | C) || pos.InCheck()) return n;
   for (const bool kingSide : {true, false}) {
     const int index = CastlingIndex(C, kingSide);
     const Square r = pos.castlingLayout.rookFrom[index];
@@ -204,8 +214,9 @@ template <Color C>
     bool attacked = false;
     for (Bitboard path = Between[k][kingTo] | SquareBit[kingTo]; path && !attacked;)
       attacked = AttackersOf(pos, PopLowest(path), C ^ 1, rest) != 0;
-    if (!attacked) out.Add(MakeMoveWord(k, r, King | C) | CastlingFlag);
+    if (!attacked) moves[n++] = MakeMoveWord(k, r, King | C) | CastlingFlag;
   }
+  return n;
 }
 
 template <Color C>
