@@ -45,3 +45,32 @@ constexpr std::array<uint8_t, 64> CastlingMasks() {
   return mask;
 }
 inline constexpr std::array<uint8_t, 64> CastlingMask = CastlingMasks();
+
+// Where a position's castlings start: the standard squares, or, in Chess960,
+// the king's file and each right's rook file as the set-up text gave them. The
+// targets are the same in both: the king to the g or c file, the rook to the
+// f or d file. A position keeps its own copy (72 bytes beside an undo stack of
+// 5 KB), so that a copy stands alone and make reads the mask at a fixed offset.
+struct CastlingLayout {
+  std::array<uint8_t, 64> mask;  // the rights a move keeps when it leaves or lands on a square
+  uint8_t kingFrom[2];           // by colour
+  uint8_t rookFrom[4];           // by right, in the order of Castlings
+  bool chess960;                 // false: the standard squares, castled by the fixed pattern
+};
+
+constexpr CastlingLayout StandardCastlingLayout = {CastlingMask, {60, 4}, {63, 56, 7, 0}, false};
+
+// The index of a right in Castlings and CastlingLayout::rookFrom.
+constexpr int CastlingIndex(Color c, bool kingSide) { return 2 * c + (kingSide ? 0 : 1); }
+// Where a castling puts the king and the rook: g or c file, f or d file.
+constexpr Square CastlingKingTarget(Color c, bool kingSide) { return (c == White ? 56 : 0) + (kingSide ? 6 : 2); }
+constexpr Square CastlingRookTarget(Color c, bool kingSide) { return (c == White ? 56 : 0) + (kingSide ? 5 : 3); }
+
+// Whether m castles, in either encoding (a standard castling's word has no
+// capture or promotion; see IsCastlingMove).
+constexpr bool IsCastlingWord(Move m) {
+  return (m & CastlingFlag) ||
+         (!(m & 0x00FF0000u) && IsCastlingMove(Square(m & 63), Square((m >> 6) & 63), Piece((m >> 12) & 15)));
+}
+// The king's wing of a castling: in both encodings `to` lies beyond `from` towards h.
+constexpr bool CastlesKingSide(Move m) { return ((m >> 6) & 63) > (m & 63); }

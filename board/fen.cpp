@@ -53,6 +53,80 @@ bool PlacementIsWhole(const char* p) {
   }
 }
 
+// The square of colour c's back rank on the file.
+Square BackRankSquare(Color c, int file) { return (c == White ? 56 : 0) + file; }
+
+// The rook square a K, Q, k or q names: the outermost rook of the colour on
+// the king's wing of its back rank, or NoSquare.
+Square OutermostRook(const Position& pos, Color c, Square king, bool kingSide) {
+  const int step = kingSide ? -1 : 1;
+  for (int file = kingSide ? 7 : 0; file != FileOf(king); file += step)
+    if (pos.board[BackRankSquare(c, file)] == (Rook | c)) return BackRankSquare(c, file);
+  return NoSquare;
+}
+
+// The castling field: K, Q, k and q for the outermost rook on that wing
+// (X-FEN), file letters for the rook on that file (Shredder-FEN, HAha, and
+// X-FEN's name of an inner rook). A right whose rooks stand on the standard
+// squares keeps the fixed pattern; any other makes the layout Chess960. A
+// K, Q, k or q without its king or rook is kept on the standard squares, where
+// the generator finds nothing to castle with.
+void ReadCastlingRights(Position& pos, const char* field) {
+  CastlingLayout layout = StandardCastlingLayout;
+  uint8_t rights = 0;
+  for (const char* p = field; *p; ++p) {
+    const char ch = *p, lower = char(ch | 0x20);
+    const bool letter = (ch >= 'A' && ch <= 'H') || (ch >= 'a' && ch <= 'h');
+    if (!letter && lower != 'k' && lower != 'q') continue;
+    const Color c = ch >= 'a' ? Black : White;
+    const Square king = pos.kingSquare[c];
+    const bool kingAtHome = pos.board[king] == (King | c) && RowOf(king) == (c == White ? 7 : 0);
+    const bool kingSide = letter ? lower - 'a' > FileOf(king) : lower == 'k';
+    const int index = CastlingIndex(c, kingSide);
+    const Square named = BackRankSquare(c, lower - 'a');
+    const Square rook = !kingAtHome ? NoSquare
+                        : letter    ? (pos.board[named] == (Rook | c) && named != king ? named : NoSquare)
+                                    : OutermostRook(pos, c, king, kingSide);
+    // A right whose king or rook is not there can never be used: dropped here,
+    // the keys, the FEN written back and the generator all agree on it.
+    if (rook == NoSquare) continue;
+    rights |= Castlings[index].right;
+    layout.kingFrom[c] = uint8_t(king);
+    layout.rookFrom[index] = uint8_t(rook);
+  }
+  for (int i = 0; i < 4; ++i)
+    if ((rights & Castlings[i].right) &&
+        (layout.kingFrom[i / 2] != Castlings[i].kingFrom || layout.rookFrom[i] != Castlings[i].rookFrom))
+      layout.chess960 = true;
+  if (layout.chess960) {
+    layout.mask.fill(255);
+    for (int i = 0; i < 4; ++i) {
+      if (!(rights & Castlings[i].right)) continue;
+      layout.mask[layout.kingFrom[i / 2]] &= uint8_t(~(Castlings[i & 2].right | Castlings[(i & 2) + 1].right));
+      layout.mask[layout.rookFrom[i]] &= uint8_t(~Castlings[i].right);
+    }
+  }
+  pos.castling |= rights;
+  pos.castlingLayout = layout;
+}
+
+// The castling field as ReadCastlingRights reads it back: KQkq on the standard
+// squares, for an outermost rook and for a right without its king and rook;
+// the rook's file letter for an inner one.
+char* WriteCastlingRights(const Position& pos, char* out) {
+  if (!(pos.castling & 15)) *out++ = '-';
+  for (int i = 0; i < 4; ++i) {
+    if (!(pos.castling & Castlings[i].right)) continue;
+    const Color c = i / 2;
+    const Square rook = pos.castlingLayout.rookFrom[i], king = pos.castlingLayout.kingFrom[c];
+    const bool inner = pos.castlingLayout.chess960 && pos.board[king] == (King | c) &&
+                       pos.board[rook] == (Rook | c) && OutermostRook(pos, c, king, (i & 1) == 0) != rook;
+    const char upper = inner ? char('A' + FileOf(rook)) : "KQ"[i & 1];
+    *out++ = c == White ? upper : char(upper | 0x20);
+  }
+  return out;
+}
+
 }  // namespace
 
 bool Position::SetPlayableFEN(const char* text) {
@@ -103,17 +177,7 @@ bool Position::SetFEN(const char* text) {
       hash ^= ZobristSide;
     }
     if (fields < 3) break;
-    if (std::strchr(field[2], 'K')) castling |= CastleWK;
-    if (std::strchr(field[2], 'Q')) castling |= CastleWQ;
-    if (std::strchr(field[2], 'k')) castling |= CastleBK;
-    if (std::strchr(field[2], 'q')) castling |= CastleBQ;
-    // A right whose king or rook stands elsewhere can never be used: dropped
-    // here, the keys, the FEN written back and the generator all agree on it.
-    for (int c = 0; c < 4; ++c) {
-      const Color colour = Color(c / 2);
-      if (board[Castlings[c].kingFrom] != (King | colour) || board[Castlings[c].rookFrom] != (Rook | colour))
-        castling &= uint8_t(~Castlings[c].right);
-    }
+    ReadCastlingRights(*this, field[2]);
     if (fields < 4) break;
     const char* ep = field[3];
     if (std::strlen(ep) == 2 && ep[0] >= 'a' && ep[0] <= 'h' && ep[1] >= '1' && ep[1] <= '8') {
@@ -160,11 +224,7 @@ const char* Position::GetFEN(char* buffer) const {
   *out++ = ' ';
   *out++ = side == White ? 'w' : 'b';
   *out++ = ' ';
-  if (!(castling & 15)) *out++ = '-';
-  if (castling & CastleWK) *out++ = 'K';
-  if (castling & CastleWQ) *out++ = 'Q';
-  if (castling & CastleBK) *out++ = 'k';
-  if (castling & CastleBQ) *out++ = 'q';
+  out = WriteCastlingRights(*this, out);
   *out++ = ' ';
   if (epSquare == NoSquare) {
     *out++ = '-';
@@ -193,5 +253,16 @@ void Position::Mirror() {
   // White and black bits of each pair swap: rights are bits 0-3, castled flags 4-7.
   const uint8_t c = copy.castling;
   castling = uint8_t(((c & 0x33) << 2) | ((c & 0xCC) >> 2));
+  const CastlingLayout& was = copy.castlingLayout;
+  for (Square s = 0; s < 64; ++s) {
+    const uint8_t m = was.mask[size_t(s)];
+    castlingLayout.mask[size_t(MirrorSquare(s))] = uint8_t(((m & 0x33) << 2) | ((m & 0xCC) >> 2));
+  }
+  for (Color own = White; own <= Black; ++own) {
+    castlingLayout.kingFrom[own] = uint8_t(MirrorSquare(was.kingFrom[own ^ 1]));
+    for (int wing = 0; wing < 2; ++wing)
+      castlingLayout.rookFrom[2 * own + wing] = uint8_t(MirrorSquare(was.rookFrom[2 * (own ^ 1) + wing]));
+  }
+  castlingLayout.chess960 = was.chess960;
   if (side == Black) hash ^= ZobristSide;
 }

@@ -159,6 +159,13 @@ template <Color C>
   return straight && ((RookAttacks(a, all) | RookAttacks(b, all)) & straight);
 }
 
+// Castling from the squares of a Chess960 layout (below): the moves in a
+// small array, not through the Writer, whose address given away would keep its
+// pointer out of a register in every generator: perft 6 0.6 % more instructions
+// (perf stat -e instructions:u, fendo64; 0.4 % in fendo32).
+template <Color C>
+[[gnu::noinline]] int Chess960Castling(const Position& pos, Move* moves);
+
 // The king's own square is the one InCheck looks at, so its answer (found once
 // per position and kept) stands for the first of the three attack tests.
 // The squares the king crosses and takes (the rook's and the king's new ones)
@@ -169,6 +176,12 @@ template <Color C>
   constexpr CastlingSquares s = CastlingOf(C, true), l = CastlingOf(C, false);
   constexpr Square k = s.kingFrom;
   constexpr Piece rook = Rook | C;
+  if (pos.castlingLayout.chess960) {
+    Move moves[2];
+    const int n = out.Room() ? Chess960Castling<C>(pos, moves) : 0;
+    for (int i = 0; i < n; ++i) out.Add(moves[i]);
+    return;
+  }
   if (pos.kingSquare[C] != k || pos.board[k] != (King | C) || !out.Room()) return;
   // A right read from text may lack its rook; such a right is kept but never used.
   if ((pos.castling & s.right) && pos.board[s.rookFrom] == rook && !pos.board[s.rookTo] && !pos.board[s.kingTo] &&
@@ -177,6 +190,33 @@ template <Color C>
   if ((pos.castling & l.right) && pos.board[l.rookFrom] == rook && !pos.board[l.rookTo] && !pos.board[l.kingTo] &&
       !pos.board[l.rookFrom + 1] && !pos.InCheck() && !EitherAttacked<C>(pos, l.rookTo, l.kingTo))
     out.Add(MakeMoveWord(k, l.kingTo, King | C));
+}
+
+// Castling from the squares of a Chess960 layout, king's wing first: every
+// square the king and the rook cross or take empty but for the two of them,
+// and the king's squares from its own to its new one unattacked. They are
+// tested with king and rook gone from the board, as neither shields the king
+// once both have moved (a rook on b1 hides c1 from a rook on a1).
+template <Color C>
+[[gnu::noinline]] int Chess960Castling(const Position& pos, Move* moves) {
+  const Square k = pos.castlingLayout.kingFrom[C];
+  int n = 0;
+  if (pos.board[k] != (King | C) || pos.InCheck()) return n;
+  for (const bool kingSide : {true, false}) {
+    const int index = CastlingIndex(C, kingSide);
+    const Square r = pos.castlingLayout.rookFrom[index];
+    if (!(pos.castling & Castlings[index].right) || pos.board[r] != (Rook | C)) continue;
+    const Square kingTo = CastlingKingTarget(C, kingSide), rookTo = CastlingRookTarget(C, kingSide);
+    const Bitboard movers = SquareBit[k] | SquareBit[r];
+    const Bitboard crossed = Between[k][kingTo] | SquareBit[kingTo] | Between[r][rookTo] | SquareBit[rookTo];
+    const Bitboard rest = pos.Occupancy() & ~movers;
+    if (crossed & rest) continue;
+    bool attacked = false;
+    for (Bitboard path = Between[k][kingTo] | SquareBit[kingTo]; path && !attacked;)
+      attacked = AttackersOf(pos, PopLowest(path), C ^ 1, rest) != 0;
+    if (!attacked) moves[n++] = MakeMoveWord(k, r, King | C) | CastlingFlag;
+  }
+  return n;
 }
 
 template <Color C>

@@ -10,9 +10,9 @@ namespace {
 const char PromotionLetter[14] = {0, 0, 0, 0, 'n', 'n', 'b', 'b', 'r', 'r', 'q', 'q', 0, 0};
 const char SanLetter[14] = {0, 0, 0, 0, 'N', 'N', 'B', 'B', 'R', 'R', 'Q', 'Q', 'K', 'K'};
 
-bool IsCastling(Move m) {
-  return !CapturedPiece(m) && !PromotionPiece(m) && IsCastlingMove(FromSquare(m), ToSquare(m), MovingPiece(m));
-}
+CastlingNotation castlingNotation = CastlingNotation::KingToTarget;
+
+bool IsCastling(Move m) { return IsCastlingWord(m); }
 
 bool StartsWith(const char* text, const char* prefix) {
   return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
@@ -27,7 +27,25 @@ char* PutSquare(char* out, Square s) {
   return out;
 }
 
+// A castling's coordinate text in the notation in force; a standard castling
+// word names the king's target, a Chess960 one its rook.
+void CastlingText(Move m, char* out) {
+  const bool kingSide = CastlesKingSide(m);
+  if (castlingNotation == CastlingNotation::OO) {
+    std::strcpy(out, kingSide ? "O-O" : "O-O-O");
+    return;
+  }
+  const Square from = FromSquare(m), rank = from & 56;
+  Square to = ToSquare(m);
+  if (castlingNotation == CastlingNotation::KingToTarget)
+    to = rank + (kingSide ? 6 : 2);
+  else if (!(m & CastlingFlag))
+    to = rank + (kingSide ? 7 : 0);
+  *PutSquare(PutSquare(out, from), to) = 0;
+}
+
 void CoordinateText(Move m, char* out) {
+  if (IsCastling(m)) return CastlingText(m, out);
   out = PutSquare(PutSquare(out, FromSquare(m)), ToSquare(m));
   const Piece q = PromotionPiece(m);
   if (q >= 4 && q <= 11) *out++ = PromotionLetter[q];
@@ -55,7 +73,7 @@ void SanText(Move m, Position& pos, const MoveList* list, char* out) {
     return;
   }
   if (IsCastling(m)) {
-    std::strcpy(out, FileOf(to) == 6 ? "O-O" : "O-O-O");
+    std::strcpy(out, CastlesKingSide(m) ? "O-O" : "O-O-O");
     return;
   }
 
@@ -176,10 +194,19 @@ bool ReadMoveText(const char* text, MoveText& t) {
   return ReadSquares(p, t);
 }
 
+// The square a castling's coordinate text ends on, as CastlingText writes it;
+// coordinates under the O-O notation are read as the king's step to its target.
+Square WrittenCastlingTarget(Move m) {
+  const Square rank = FromSquare(m) & 56;
+  const bool kingSide = CastlesKingSide(m);
+  if (castlingNotation != CastlingNotation::KingTakesRook) return rank + (kingSide ? 6 : 2);
+  return (m & CastlingFlag) ? ToSquare(m) : rank + (kingSide ? 7 : 0);
+}
+
 // Whether the generated move m is one the text can mean.
 bool Fits(const MoveText& t, Move m) {
-  if (t.castling) return IsCastling(m) && (FileOf(ToSquare(m)) == 2) == t.queenSide;
-  if (ToSquare(m) != t.to) return false;
+  if (t.castling) return IsCastling(m) && CastlesKingSide(m) != t.queenSide;
+  if ((IsCastling(m) ? WrittenCastlingTarget(m) : ToSquare(m)) != t.to) return false;
   const Square from = FromSquare(m);
   const Piece kind = KindOf(MovingPiece(m));
   if (t.file >= 0 && FileOf(from) != t.file) return false;
@@ -198,6 +225,9 @@ bool Fits(const MoveText& t, Move m) {
 }
 
 }  // namespace
+
+void SetCastlingNotation(CastlingNotation notation) { castlingNotation = notation; }
+CastlingNotation GetCastlingNotation() { return castlingNotation; }
 
 std::string SquareName(Square s) {
   if (s < 0 || s >= 64) return "-";
@@ -235,13 +265,21 @@ Move ParseMove(const char* text, Position& pos) {
   if (fits <= 1) return found;
   // Several pieces could go there: the text means the one that may (a pinned
   // rival needs no disambiguation), and nothing when more than one may.
+  // A Chess960 castling written as the king's step to its target can read as
+  // a plain king step too (king f1, rook h1: "f1g1"); the plain step is meant.
+  Move castling = NoMove;
   for (int i = 0; i < list.count; ++i) {
     const Move m = list.entries[i].move;
     if (!Fits(t, m) || !pos.MakeMove(m)) continue;
     pos.UnmakeMove();
+    if (IsCastling(m)) {
+      castling = m;
+      continue;
+    }
     ++legalFits;
     legal = m;
   }
+  if (legalFits == 0) return castling;
   return legalFits == 1 ? legal : NoMove;
 }
 

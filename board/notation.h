@@ -6,6 +6,14 @@
 
 #include "board/position.h"
 
+// How coordinate text writes castling (and so reads it, ParseMove matching
+// the text): the king's step to its g- or c-file square (e1g1), the king
+// taking its own rook (UCI_Chess960: e1h1, b1a1), or O-O and O-O-O (xboard
+// and the console in a Chess960 game). KingToTarget at start-up.
+enum class CastlingNotation { KingToTarget, KingTakesRook, OO };
+void SetCastlingNotation(CastlingNotation notation);
+CastlingNotation GetCastlingNotation();
+
 std::string SquareName(Square s);  // "-" for NoSquare
 std::string MoveToText(Move m);
 std::string MoveToSAN(Move m, Position& pos);  // tries rivals on pos and restores it

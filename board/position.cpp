@@ -32,6 +32,7 @@ void Position::Clear() {
   ply = 0;
   side = White;
   earlierCount = 0;  // a new board begins a new game
+  castlingLayout = StandardCastlingLayout;
   undoCount = 0;
   ForgetChecks();
 }
@@ -84,6 +85,8 @@ bool Position::MakeTestedMove(Move m) {
   const Piece p = MovingPiece(m);
   const Square from = FromSquare(m), to = ToSquare(m);
   if (KindOf(p) == King) {
+    // Chess960 castling with the king staying put or stepping one square
+    if (m & CastlingFlag) return MakeSpecialMove(m);
     // Only the king's own square empties; a piece taken on `to` attacks nothing there.
     if (AttackedOn(to, ColorOf(p) ^ 1, Occupancy() ^ SquareBit[from], AllSquares)) return RejectMove(m);
   } else if (ColorOf(p) != side) {
@@ -230,6 +233,7 @@ template <Color c, bool kingSide>
 // MakeMove leaves to the long way is castling, en passant, promotions and
 // anything landing on epSquare.
 [[gnu::noinline]] bool Position::MakeSpecialMove(Move m) {
+  if (m & CastlingFlag) return MakeChess960Castling(m);
   switch (m & CastlingBits) {
     case WhiteShort: return MakeCastling<White, true>(m);
     case WhiteLong: return MakeCastling<White, false>(m);
@@ -269,7 +273,7 @@ template <Color c, bool kingSide>
   epSquare = (KindOf(p) == Pawn && to - from == (c == White ? -16 : 16)) ? uint8_t(c == White ? from - 8 : from + 8)
                                                                         : NoSquare;
 
-  castling &= CastlingMask[from] & CastlingMask[to];
+  castling &= castlingLayout.mask[from] & castlingLayout.mask[to];
   ply++;
   side = o;
   hash ^= ZobristSide;
@@ -288,6 +292,7 @@ template <Color c, bool kingSide>
 // The record is popped already.
 [[gnu::noinline]] void Position::UnmakeSpecialMove(const UndoRecord& u) {
   const Move m = u.move;
+  if (m & CastlingFlag) return UnmakeChess960Castling(u);
   switch (m & CastlingBits) {
     case WhiteShort: return UnmakeCastling<White, true>(u);
     case WhiteLong: return UnmakeCastling<White, false>(u);
@@ -325,6 +330,62 @@ template <Color c, bool kingSide>
     Put(to, x);
   if (KindOf(p) == King) kingSquare[c] = from;
   // The record holds the keys as they were.
+  hash = u.hash;
+  pawnHash = u.pawnHash;
+#ifdef FENDO_CHECK_POSITION
+  CheckUnmake();
+#endif
+}
+
+// Chess960 castling by Take and Put: king and rook leave first, since either
+// may land on the other's square or stay where it stands. The generator has
+// seen the squares empty and the king's path unattacked; the king's new square
+// is tested again here, on the board after the move, as for any special move.
+bool Position::MakeChess960Castling(Move m) {
+  const Square kingFrom = FromSquare(m), rookFrom = ToSquare(m);
+  const Piece king = MovingPiece(m);
+  const Color c = ColorOf(king), o = c ^ 1;
+  const bool kingSide = CastlesKingSide(m);
+  const Square kingTo = CastlingKingTarget(c, kingSide);
+  MakeRoom();
+  PushUndo(m).special = 1;
+  fifty++;
+  epSquare = NoSquare;
+  castling = (castling | Castlings[CastlingIndex(c, kingSide)].castled) & castlingLayout.mask[kingFrom];
+  Take(kingFrom);
+  Take(rookFrom);
+  Put(kingTo, king);
+  Put(CastlingRookTarget(c, kingSide), Rook | c);
+  kingSquare[c] = kingTo;
+  ply++;
+  side = o;
+  hash ^= ZobristSide;
+  const bool attacked = IsAttacked(kingTo, o);
+#ifdef FENDO_CHECK_POSITION
+  CheckMove(attacked, c);
+#endif
+  if (attacked) {
+    UnmakeMove();
+    return false;
+  }
+  return true;
+}
+
+// The record is popped already and holds the keys as they were.
+void Position::UnmakeChess960Castling(const UndoRecord& u) {
+  const Move m = u.move;
+  const Square kingFrom = FromSquare(m), rookFrom = ToSquare(m);
+  const Piece king = MovingPiece(m);
+  const Color c = ColorOf(king);
+  const bool kingSide = CastlesKingSide(m);
+  RestoreKept(u);
+  ply--;
+  side = c;
+  Take(CastlingKingTarget(c, kingSide));
+  Take(CastlingRookTarget(c, kingSide));
+  Put(kingFrom, king);
+  Put(rookFrom, Rook | c);
+  kingSquare[c] = kingFrom;
   hash = u.hash;
   pawnHash = u.pawnHash;
 #ifdef FENDO_CHECK_POSITION

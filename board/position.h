@@ -69,6 +69,8 @@ struct Position {
   // unmake touch keeps the place it has always had in the position.
   const UndoRecord* earlier = nullptr;
   int32_t earlierCount = 0;
+  // Where castling starts, as the set-up text gave it; the same for the whole game.
+  CastlingLayout castlingLayout = StandardCastlingLayout;
 
   void Clear();
   void PutPiece(Square s, Piece p);
@@ -114,6 +116,8 @@ struct Position {
   void UnmakeSpecialMove(const UndoRecord& u);  // all of UnmakeMove once the record is popped
   template <Color c, bool kingSide> bool MakeCastling(Move m);
   template <Color c, bool kingSide> void UnmakeCastling(const UndoRecord& u);
+  bool MakeChess960Castling(Move m);  // a move with CastlingFlag
+  void UnmakeChess960Castling(const UndoRecord& u);
   bool MakeOtherSpecial(Move m);  // what MakeSpecialMove does but for castling
   void UnmakeOtherSpecial(const UndoRecord& u);
   // forgetChecks false leaves the new position's check facts those of the old
@@ -249,7 +253,7 @@ __attribute__((always_inline)) inline void Position::MakeOrdinaryMove(Move m, bo
   forgetChecks = true;  // CheckMove looks at the new position's facts
 #endif
   if (forgetChecks) ForgetChecks(n + 1);  // with the new count at hand
-  castling &= CastlingMask[from] & CastlingMask[to];
+  castling &= castlingLayout.mask[from] & castlingLayout.mask[to];
   epSquare = pawn && (from ^ to) == 16 ? uint8_t((from + to) >> 1) : NoSquare;  // a double step leaves its middle
   fifty = pawn || x ? 0 : fifty + 1;
   hash ^= ZobristSide ^ ZobristPiece[from][p] ^ ZobristPiece[to][p];

@@ -34,14 +34,18 @@ enum : uint8_t {
 
 // The move word:
 //
-//  31      24 23    20 19    16 15    12 11      6 5       0
-// +----------+--------+--------+--------+---------+---------+
-// |    0     | promo  |captured| piece  |   to    |  from   |
-// +----------+--------+--------+--------+---------+---------+
+//  31    25 24 23    20 19    16 15    12 11      6 5       0
+// +--------+--+--------+--------+--------+---------+---------+
+// |   0    |C | promo  |captured| piece  |   to    |  from   |
+// +--------+--+--------+--------+--------+---------+---------+
 //
-// Castling is the king's two-square step, en passant a pawn move onto the
-// position's epSquare; neither has a flag. 0 is no move.
+// Castling from the standard squares is the king's two-square step, en
+// passant a pawn move onto the position's epSquare; neither has a flag.
+// Castling from any other squares (Chess960) has C set, `from` the king's
+// square and `to` its own rook's: a king that stays put or steps one square
+// could not otherwise be told from a king's step. 0 is no move.
 constexpr Move NoMove = 0;
+constexpr Move CastlingFlag = Move(1) << 24;
 
 constexpr Move MakeMoveWord(Square from, Square to, Piece piece, Piece captured = 0, Piece promotion = 0) {
   return Move(from) | Move(to) << 6 | Move(piece) << 12 | Move(captured) << 16 | Move(promotion) << 20;

@@ -9,8 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "board/chess960.h"
 #include "board/notation.h"
 #include "board/words.h"
+#include "board/zobrist.h"
 #include "eval/evaluate.h"
 #include "frontend/board_commands.h"
 #include "frontend/book_commands.h"
@@ -37,9 +39,25 @@ namespace {
 
 ProtocolReporter reporter;
 
+// A Chess960 game: UCI_Chess960 on, or xboard's variant fischerandom or new960
+// since the last new. It decides how castling is written and that the book,
+// which knows the standard start only, is not asked.
+bool uciChess960 = false, variantChess960 = false;
+
+bool Chess960Game() { return uciChess960 || variantChess960; }
+
+// Castling as the dialect writes it in a Chess960 game: UCI as the king taking
+// its rook, xboard (and the console) as O-O and O-O-O.
+void ApplyCastlingNotation() {
+  SetCastlingNotation(!Chess960Game()                   ? CastlingNotation::KingToTarget
+                      : protocolMode == ProtocolMode::Uci ? CastlingNotation::KingTakesRook
+                                                          : CastlingNotation::OO);
+}
+
 // A search for a move of the game under the limits in force.
 void ThinkOnGame(SearchRequest request = SearchRequest()) {
   request.limits = Settings.limits;
+  request.useBook = !Chess960Game();
   // A UCI interface waits for a bestmove after every go.
   request.answerGameOver = protocolMode == ProtocolMode::Uci;
   Think(PreparedSearcher(), game, request);
@@ -237,6 +255,28 @@ void MtCommand(const char* line) { SymmetryTestCommand(game, line); }
 void NewCommand(const char*) {
   forceMode = false;
   game.SetInitial();
+  variantChess960 = false;
+  ApplyCastlingNotation();
+}
+
+// "new960 N": Chess960 start position N (0 to 959, 518 the standard one), a
+// random one without N; a new game, as after new, in the Chess960 variant.
+void New960Command(const char* line) {
+  const std::vector<std::string> words = SplitWords(line);
+  const bool numbered = words.size() > 1;
+  const std::string& text = numbered ? words[1] : "";
+  const bool digits = !text.empty() && text.size() <= 3 && text.find_first_not_of("0123456789") == std::string::npos;
+  const int32_t number = !numbered ? int32_t(Rand64() % Chess960Count) : digits ? ReadInt(text.c_str()) : -1;
+  char fen[FenBufferSize];
+  if (!Chess960FEN(number, fen)) {
+    Out("Illegal position number: %s (0 to 959)\n", text.c_str());
+    return;
+  }
+  forceMode = false;
+  game.SetFEN(fen);
+  variantChess960 = true;
+  ApplyCastlingNotation();
+  if (protocolMode == ProtocolMode::Console) Out("Chess960 position %d: %s\n", number, fen);
 }
 
 void CountMovePaths(const char* line) { PerftCommand(game, line); }
@@ -289,7 +329,7 @@ void PositionCommand(const char* line) {
 
 void ProtoverCommand(const char*) {
   Out("\nfeature myname=\"%s\"", EngineName);
-  Out(" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 done=1\n\n");
+  Out(" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 variants=\"normal,fischerandom\" done=1\n\n");
 }
 
 void RemoveCommand(const char*) {
@@ -328,6 +368,8 @@ void SetoptionCommand(const char* line) {
     SetUciElo(ReadInt(value));
   else if (is("LimitKNPS"))
     SetLimitKnps(Settings.strength, ReadInt(value));
+  else if (is("UCI_Chess960"))
+    SetUciChess960(SameTextIgnoringCase(words[4], "true"));
 }
 
 void SnCommand(const char* line) {
@@ -366,6 +408,7 @@ void UciCommand(const char*) {
   // After the console prompt the reply must still begin a line of its own.
   if (promptPending) Out("\n");
   protocolMode = ProtocolMode::Uci;
+  ApplyCastlingNotation();
   Out("id name ");
   Out("%s", EngineName);
   Out("\n");
@@ -381,10 +424,21 @@ void UciCommand(const char*) {
   Out("option name UCI_LimitStrength type check default %s\n", Settings.strength.strengthLimited ? "true" : "false");
   Out("option name UCI_Elo type spin default %d min 1200 max 2400\n", Within(uciElo, 1200, 2400));
   Out("option name LimitKNPS type spin default 9999 min 1 max 9999\n");
+  Out("option name UCI_Chess960 type check default %s\n", uciChess960 ? "true" : "false");
   Out("uciok\n");
 }
 
-void XboardCommand(const char*) { protocolMode = ProtocolMode::Xboard; }
+void XboardCommand(const char*) {
+  protocolMode = ProtocolMode::Xboard;
+  ApplyCastlingNotation();
+}
+
+// xboard's "variant fischerandom" after new; any other variant (normal) is standard chess.
+void VariantCommand(const char* line) {
+  const std::vector<std::string> words = SplitWords(line);
+  variantChess960 = words.size() > 1 && words[1] == "fischerandom";
+  ApplyCastlingNotation();
+}
 
 struct CommandRow {
   const char* word;
@@ -412,6 +466,7 @@ const CommandRow Commands[] = {
     {"mirror", 2, MirrorCommand},
     {"mt", 2, MtCommand},
     {"new", 3, NewCommand},
+    {"new960", 6, New960Command},
     {"perft", 3, CountMovePaths},
     {"ping", 4, PingCommand},
     {"position", 8, PositionCommand},
@@ -427,6 +482,7 @@ const CommandRow Commands[] = {
     {"xboard", 6, XboardCommand},
     {"uci", 3, UciCommand},
     {"undo", 1, UndoCommand},
+    {"variant", 7, VariantCommand},
 };
 
 void HelpCommand(const char*) {
@@ -462,6 +518,11 @@ SearchWorker& PreparedSearcher() {
 void SetHashMegabytes(double megabytes) {
   hashMegabytes = megabytes;
   PrintHashSizes(SetHashSize(megabytes));
+}
+
+void SetUciChess960(bool on) {
+  uciChess960 = on;
+  ApplyCastlingNotation();
 }
 
 void SetUciElo(int32_t elo) {

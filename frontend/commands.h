@@ -38,3 +38,5 @@ void RunLine(const char* text);
 // values in force as the options' defaults.
 void SetHashMegabytes(double megabytes);
 void SetUciElo(int32_t elo);
+// UCI_Chess960: castling written as the king taking its rook, and no book.
+void SetUciChess960(bool on);

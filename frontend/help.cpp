@@ -29,6 +29,7 @@ const HelpEntry HelpEntries[] = {
     {"mirror", "mirror                  replace the position by its colour-mirrored twin"},
     {"mt", "mt FILE                 evaluation symmetry test over the FEN lines of a file"},
     {"new", "new                     new game from the start position, force mode off"},
+    {"new960", "new960 [N]              new Chess960 game from start position N (0..959), or random"},
     {"perft", "perft N                 count the legal move paths to depth N (1..63)"},
     {"ping", "ping N                  answer pong N once the lines before it are done"},
     {"position", "position startpos|fen FEN [moves M...]  set the position (UCI)"},
@@ -44,6 +45,7 @@ const HelpEntry HelpEntries[] = {
     {"xboard", "xboard                  speak the xboard protocol from here on"},
     {"uci", "uci                     speak UCI from here on: name, author and options"},
     {"undo", "undo                    take back one move"},
+    {"variant", "variant NAME            fischerandom: a Chess960 game; normal: standard chess"},
 };
 
 }  // namespace

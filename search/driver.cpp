@@ -211,7 +211,7 @@ void Think(SearchWorker& w, Game& game, const SearchRequest& request) {
 
   // The book knows nothing of a restriction, and infinite analysis wants a search.
   std::string bookText;
-  const bool bookAllowed = !request.infinite && request.searchMoves.empty();
+  const bool bookAllowed = request.useBook && !request.infinite && request.searchMoves.empty();
   if (const Move m = bookAllowed ? BookMove(copy, bookText) : NoMove) {
     if (w.reporter) w.reporter->OnBookMove(bookText);
     w.stopFlag = StopAndPlay;

@@ -18,6 +18,7 @@ struct SearchRequest {
   // The interface waits for an answer to every go, also one without a move
   // when the game is over (under infinite, once it says stop).
   bool answerGameOver = false;
+  bool useBook = true;  // false in a Chess960 game: the book knows the standard start only
 };
 
 // One finished iteration, as the loop hands it to its user.

@@ -39,6 +39,28 @@ def to_san(board, move, legal):
     return kind + qualifier + ("x" if dst in board else "") + dst
 
 
+def chess960_fen(number):
+    """The FEN of Chess960 start position 0..959 in the standard numbering (518 the
+    standard start), castling rights as X-FEN KQkq."""
+    rank = [None] * 8
+    rank[2 * (number % 4) + 1] = "b"
+    number //= 4
+    rank[2 * (number % 4)] = "b"
+    number //= 4
+
+    def put(n, piece):
+        rank[[i for i in range(8) if rank[i] is None][n]] = piece
+
+    put(number % 6, "q")
+    first, second = [(0, 1), (0, 2), (0, 3), (0, 4), (1, 2), (1, 3), (1, 4), (2, 3), (2, 4), (3, 4)][number // 6]
+    put(second, "n")
+    put(first, "n")
+    for piece in "rkr":
+        put(0, piece)
+    black = "".join(rank)
+    return "%s/pppppppp/8/8/8/8/PPPPPPPP/%s w KQkq - 0 1" % (black, black.upper())
+
+
 def bare_material(board):
     """Neither side can mate: kings alone, or one minor piece beside them."""
     others = [p for p in board.values() if p.upper() != "K"]

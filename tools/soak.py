@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Long-run reliability checks of the engine, too slow for CI.
 
-  tools/soak.py games   [--games 200] [--opponent fairymax|self [--other BINARY]] [--workers 5]
-                        [--openings tools/openings.txt]
+  tools/soak.py games   [--games 200] [--opponent fairymax|stockfish|self [--other BINARY]]
+                        [--workers 5] [--openings tools/openings.txt] [--variant fischerandom]
   tools/soak.py analyze [--minutes 60] [--isready-every 5] [--protocol xboard|uci]
 
 `games` plays fast games between fendo64 and fairymax (or a second fendo64)
@@ -14,6 +14,12 @@ k is even and in UCI mode when k is odd. With --openings, game pairs start from
 each line of the file in turn (coordinate moves), once with each colour, and
 the engines play without a book; the summary then gives the first seat's
 score in Elo with its 95 % interval, as a match between two builds needs.
+With --opponent stockfish the opponent is Debian's stockfish over UCI at its
+lowest UCI_Elo. With --variant fischerandom each game pair starts from a
+Chess960 start position (a seeded draw of the 960), set with xboard's variant
+fischerandom and setboard or UCI_Chess960 and position fen; castling travels
+as O-O in xboard and as the king taking its rook in UCI (the fairymax of
+Debian does not play Chess960: use stockfish or self).
 
 `analyze` runs one endless analysis, sends isready every few seconds and
 expects readyok within ten, and samples the memory once a minute.
@@ -35,7 +41,9 @@ import tempfile
 import threading
 import time
 
-from chess_text import bare_material, board_of
+import random
+
+from chess_text import bare_material, board_of, chess960_fen
 from stockfish_uci import Stockfish, find_program, position_command
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -134,9 +142,27 @@ def after_prompt(line):
     return re.sub(r"^(White|Black)\(\d+\): ", "", line).strip()
 
 
+def castling_text(move, fen):
+    """O-O or O-O-O for a castling written as the king taking its rook, else None."""
+    board = board_of(fen)
+    king, rook = ("K", "R") if fen.split()[1] == "w" else ("k", "r")
+    if board.get(move[:2]) != king or board.get(move[2:4]) != rook:
+        return None
+    return "O-O" if move[2] > move[0] else "O-O-O"
+
+
+def from_castling_text(text, fen, legal):
+    """The legal move, as the referee writes it, that an xboard O-O or O-O-O stands for."""
+    text = text.rstrip("+#").replace("0", "O")
+    if text not in ("O-O", "O-O-O"):
+        return text
+    return next((m for m in legal if castling_text(m, fen) == text), text)
+
+
 class XboardPlayer:
-    def __init__(self, argv, cwd, name):
+    def __init__(self, argv, cwd, name, variant="normal"):
         self.name = name
+        self.variant = variant
         self.engine = Engine(argv, cwd)
         self.usermove = False
         self.ping = 0
@@ -157,15 +183,20 @@ class XboardPlayer:
         self.engine.send(f"ping {self.ping}")
         return self.engine.expect(lambda l: after_prompt(l) == f"pong {self.ping}", timeout) is not None
 
-    def new_game(self, base_ms, inc_ms):
+    def new_game(self, base_ms, inc_ms, fen=None):
         self.engine.send("new")
+        if self.variant != "normal":
+            self.engine.send("variant " + self.variant)
+        if fen:
+            self.engine.send("setboard " + fen)
         self.engine.send("easy")
         self.engine.send(f"level 0 {base_ms // 60000}:{base_ms // 1000 % 60:02d} {inc_ms / 1000:g}")
         self.fresh = True
         return self.sync()
 
     def get_move(self, moves, own_ms, opp_ms, inc_ms, timeout, notes):
-        """The engine's move, or its resignation or claim as printed; None if silent."""
+        """The engine's move, or its resignation or claim as printed; None if silent.
+        The moves are in the engine's notation (castling as O-O in Chess960)."""
         self.engine.drain()  # whatever followed its last move
         self.engine.send(f"time {max(own_ms, 0) // 10}")
         self.engine.send(f"otim {max(opp_ms, 0) // 10}")
@@ -197,24 +228,28 @@ class XboardPlayer:
 
 
 class UciPlayer:
-    def __init__(self, argv, cwd, name):
+    def __init__(self, argv, cwd, name, variant="normal", options=()):
         self.name = name
+        self.fen = None
         self.engine = Engine(argv, cwd)
         self.engine.send("uci")
         self.engine.expect(lambda l: after_prompt(l) == "uciok", 10)
+        for option in options + (("UCI_Chess960", "true"),) if variant == "fischerandom" else options:
+            self.engine.send(f"setoption name {option[0]} value {option[1]}")
 
     def sync(self, timeout=10):
         self.engine.send("isready")
         return self.engine.expect(lambda l: after_prompt(l) == "readyok", timeout) is not None
 
-    def new_game(self, base_ms, inc_ms):
+    def new_game(self, base_ms, inc_ms, fen=None):
+        self.fen = fen
         self.engine.send("ucinewgame")
         return self.sync()
 
     def get_move(self, moves, own_ms, opp_ms, inc_ms, timeout, notes):
         white = len(moves) % 2 == 0
         wtime, btime = (own_ms, opp_ms) if white else (opp_ms, own_ms)
-        self.engine.send("position startpos" + (" moves " + " ".join(moves) if moves else ""))
+        self.engine.send(position_command(moves, self.fen))
         self.engine.send(f"go wtime {max(wtime, 1)} btime {max(btime, 1)} winc {inc_ms} binc {inc_ms}")
         line = self.engine.expect(lambda l: after_prompt(l).startswith("bestmove "), timeout)
         if line is None:
@@ -256,20 +291,22 @@ class Seat:
             life[2] = max(life[2], hwm)
 
 
-def play_game(white, black, referee, base_ms, inc_ms, max_plies, opening=()):
-    """Result, reason, moves and faults of one game from the opening's moves; faults are dicts."""
+def play_game(white, black, referee, base_ms, inc_ms, max_plies, opening=(), start=None):
+    """Result, reason, moves and faults of one game from the opening's moves (or from the
+    FEN start, a Chess960 position); faults are dicts."""
     seats = (white, black)
     faults = []
     for seat in seats:
-        if not seat.player.new_game(base_ms, inc_ms):
+        if not seat.player.new_game(base_ms, inc_ms, start):
             faults.append({"kind": "no answer to a new game", "engine": seat.name})
             seat.restart()
-            seat.player.new_game(base_ms, inc_ms)
+            seat.player.new_game(base_ms, inc_ms, start)
     clocks = [base_ms, base_ms]
     moves, keys = list(opening), {}
+    texts = list(opening)  # the moves as an xboard engine reads them
     result = reason = None
     while result is None:
-        fen, key, checked, legal = referee.look(position_command(moves))
+        fen, key, checked, legal = referee.look(position_command(moves, start))
         side = len(moves) % 2
         keys[key] = keys.get(key, 0) + 1
         if not legal:
@@ -291,8 +328,11 @@ def play_game(white, black, referee, base_ms, inc_ms, max_plies, opening=()):
         loses = "0-1" if side == 0 else "1-0"
         notes = []
         started = time.monotonic()
-        move = seat.player.get_move(moves, clocks[side], clocks[1 - side], inc_ms,
+        xboard = isinstance(seat.player, XboardPlayer)
+        move = seat.player.get_move(texts if xboard else moves, clocks[side], clocks[1 - side], inc_ms,
                                     clocks[side] / 1000 + REPLY_GRACE_S, notes)
+        if move is not None and xboard and start:
+            move = from_castling_text(move, fen, legal)
         used_ms = int((time.monotonic() - started) * 1000)
         for note in notes:
             faults.append({"kind": "complaint", "engine": seat.name, "text": note, "fen": fen})
@@ -324,6 +364,7 @@ def play_game(white, black, referee, base_ms, inc_ms, max_plies, opening=()):
             result, reason = loses, f"{seat.name} illegal move {move}"
             break
         moves.append(move)
+        texts.append((castling_text(move, fen) if start else None) or move)
     for seat in seats:
         seat.player.end_game(result, reason)
         seat.note_memory()
@@ -361,6 +402,11 @@ def run_games(args):
     fairymax = find_program("fairymax")
     if args.opponent == "fairymax" and fairymax is None:
         sys.exit("fairymax is not installed (Debian package fairymax)")
+    if args.variant == "fischerandom" and (args.opponent == "fairymax" or args.openings):
+        sys.exit("--variant fischerandom needs --opponent stockfish or self, and no --openings")
+    # one Chess960 start position per game pair, the same in every run
+    draw = random.Random(960)
+    starts = [chess960_fen(draw.randrange(960)) for _ in range((args.games + 1) // 2)]
     openings = []
     if args.openings:
         with open(args.openings) as f:
@@ -380,13 +426,24 @@ def run_games(args):
             shutil.copy(book, work)  # the engine reads book.txt from its working directory
         kind = XboardPlayer if k % 2 == 0 else UciPlayer
         proto = "xboard" if kind is XboardPlayer else "uci"
-        ours = Seat(kind, fendo, work, f"{label}/{proto}#{k}")
+
+        def player(kind, options=()):
+            if kind is XboardPlayer:
+                return lambda argv, cwd, name: XboardPlayer(argv, cwd, name, args.variant)
+            return lambda argv, cwd, name: UciPlayer(argv, cwd, name, args.variant, options)
+
+        ours = Seat(player(kind), fendo, work, f"{label}/{proto}#{k}")
         if args.opponent == "self":
             other = [os.path.abspath(args.other)] if args.other else fendo
-            theirs = Seat(XboardPlayer, other, work, f"{os.path.basename(other[0])}/xboard#{k}b")
+            theirs = Seat(player(XboardPlayer), other, work, f"{os.path.basename(other[0])}/xboard#{k}b")
+        elif args.opponent == "stockfish":
+            weakest = (("Threads", "1"), ("Hash", "16"), ("UCI_LimitStrength", "true"), ("UCI_Elo", "1350"))
+            theirs = Seat(player(UciPlayer, weakest), [find_program("stockfish")], work, f"stockfish#{k}")
         else:
             theirs = Seat(XboardPlayer, [fairymax], work, f"fairymax#{k}")
         referee = Stockfish()  # lists the legal moves and sees the game's end
+        if args.variant == "fischerandom":
+            referee.send("setoption name UCI_Chess960 value true")
         with lock:
             all_seats.extend([ours, theirs])
         while True:
@@ -397,12 +454,13 @@ def run_games(args):
                 next_game[0] += 1
             white, black = (ours, theirs) if n % 2 == 0 else (theirs, ours)
             opening = openings[n // 2 % len(openings)] if openings else ()
+            start = starts[n // 2] if args.variant == "fischerandom" else None
             result, reason, moves, faults = play_game(white, black, referee, args.base_ms,
-                                                      args.inc_ms, args.max_plies, opening)
+                                                      args.inc_ms, args.max_plies, opening, start)
             with lock:
                 games.append((n, white.name, black.name, result, reason, len(moves), faults, white is ours))
                 log.write(f"game {n + 1}: {white.name} - {black.name} {result} ({reason}), "
-                          f"{len(moves)} half-moves\n  {' '.join(moves)}\n")
+                          f"{len(moves)} half-moves\n  {'[' + start + '] ' if start else ''}{' '.join(moves)}\n")
                 for fault in faults:
                     log.write(f"  FAULT {fault}\n")
                 log.flush()
@@ -563,7 +621,8 @@ def main():
     sub = parser.add_subparsers(dest="mode", required=True)
     games = sub.add_parser("games")
     games.add_argument("--games", type=int, default=200)
-    games.add_argument("--opponent", choices=("fairymax", "self"), default="fairymax")
+    games.add_argument("--opponent", choices=("fairymax", "stockfish", "self"), default="fairymax")
+    games.add_argument("--variant", choices=("normal", "fischerandom"), default="normal")
     games.add_argument("--other", help="with --opponent self: a second fendo binary to play against"
                        " (say, an older build), instead of the same one")
     games.add_argument("--workers", type=int, default=5)

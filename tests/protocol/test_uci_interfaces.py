@@ -73,8 +73,8 @@ def compliance(binary):
         e.expect(b"id name Fendo 7.2 RX\n")
         e.expect(b"id author Brannoc\n")
         options = e.read_until(b"uciok\n")[0]
-        if len(OPTION.findall(options)) != 11:
-            raise Failure("not eleven options before uciok: %s" % show(options))
+        if len(OPTION.findall(options)) != 12:
+            raise Failure("not twelve options before uciok: %s" % show(options))
         if ready(e):
             raise Failure("isready answered more than readyok")
         e.send("ucinewgame")
@@ -245,6 +245,8 @@ SETOPTIONS = [
     ("setoption name uci_elo value 1500", "UCI_Elo", "1500"),
     ("setoption name weightmobility value 120", "WeightMobility", "120"),
     ("setoption name MULTIPV value 4", "MultiPV", "4"),
+    ("setoption name uci_chess960 value TRUE", "UCI_Chess960", "true"),
+    ("setoption name UCI_Chess960 value false", "UCI_Chess960", "false"),
 ]
 
 

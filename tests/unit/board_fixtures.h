@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,10 @@ inline std::string Difference(const Position& a, const Position& b) {
   for (Square s = 0; s < 64; ++s)
     if (a.board[s] != b.board[s]) return "board[" + SquareName(s) + "]";
   if (a.castling != b.castling) return "castling";
+  const CastlingLayout &la = a.castlingLayout, &lb = b.castlingLayout;
+  if (la.mask != lb.mask || la.chess960 != lb.chess960 || la.kingFrom[0] != lb.kingFrom[0] ||
+      la.kingFrom[1] != lb.kingFrom[1] || std::memcmp(la.rookFrom, lb.rookFrom, sizeof la.rookFrom))
+    return "castlingLayout";
   if (a.epSquare != b.epSquare) return "epSquare";
   if (a.fifty != b.fifty) return "fifty";
   if (a.hash != b.hash) return "hash";

@@ -130,9 +130,9 @@ TEST(Fen, RightsFollowTheBoard) {
   } cases[] = {
       {"4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", "-"},
       {"r3k2r/8/8/8/8/8/8/4K3 w KQkq - 0 1", "kq"},  // no white rook
-      {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", "kq"},  // the white king left e1
+      {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", "KQkq"},  // a king between its rooks: Chess960
       {"r3k2r/8/8/8/8/8/8/4K2R w KQkq - 0 1", "Kkq"},
-      {"1r2k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "KQk"},  // the a8 rook is on b8
+      {"1r2k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "KQkq"},  // q names the outermost rook: b8
       {"r3k2r/8/8/8/8/8/8/R3K2r w KQkq - 0 1", "Qkq"},   // a black rook on h1
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "KQkq"},
   };
@@ -151,8 +151,9 @@ TEST(Fen, RightsFollowTheBoard) {
   EXPECT_EQ(with.castling, 0);
   EXPECT_EQ(with.CombinedKey(), without.CombinedKey());
   EXPECT_EQ(Generated(with), Generated(without));
-  // The king on e1 with a rook on h1 but none on a1: only the king side castles.
-  const std::vector<std::string> moves = Generated(FromFen("4k3/8/8/8/8/8/8/1R2K2R w KQ - 0 1"));
+  // The king on e1 with a rook on h1 and none on the queen's side: only the
+  // king side castles.
+  const std::vector<std::string> moves = Generated(FromFen("4k3/8/8/8/8/8/8/4K2R w KQ - 0 1"));
   EXPECT_NE(std::find(moves.begin(), moves.end(), "e1g1"), moves.end());
   EXPECT_EQ(std::find(moves.begin(), moves.end(), "e1c1"), moves.end());
 }

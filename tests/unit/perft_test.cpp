@@ -35,6 +35,20 @@ const PerftCase PerftCases[] = {
     {"position6", "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
      {46, 2079, 89890, 3894594}, 4, 3},
     {"promotions", "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", {24, 496, 9483, 182838, 3605103}, 5, 4},
+    // Chess960, as Stockfish counts with UCI_Chess960: Shredder-FEN and X-FEN
+    // fields, the king staying put, stepping one square, taking its rook's square.
+    {"chess960start0", "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1",
+     {20, 400, 9006, 201143, 4975808}, 5, 4},
+    {"chess960checks", "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9",
+     {21, 528, 12189, 326672, 8146062}, 5, 4},
+    {"chess960kingStaysOnG1", "bnrb1nkr/1p1p1p1p/p1p1q1p1/4p3/4P1B1/3PN3/PPP1QPPP/BNR3KR w HChc - 2 6",
+     {36, 1065, 38161, 1114753}, 4, 3},
+    {"chess960kingStaysOnC1", "nrkbn1br/pp1p2pp/2p5/5p2/2q3PP/3pPB2/PPPPQP1B/NRK4R w HBhb - 0 8",
+     {32, 1454, 47185, 2074311}, 4, 3},
+    {"chess960kingOntoRook", "bb1rkr1q/ppppnp1p/1n2pp2/8/PP6/8/2PPPPPP/1BNRKRNQ b FDfd - 2 5",
+     {26, 519, 13784, 302529, 8441928}, 5, 4},
+    {"chess960xfen", "bbr1k2r/ppqpp1pp/2p2n2/2n2B2/2PP1p2/1P5N/PQ2PPPP/B1R1KN1R b KQkq - 7 8",
+     {37, 1331, 46549, 1670023}, 4, 3},
 };
 
 class PerftTable : public ::testing::TestWithParam<PerftCase> {};
