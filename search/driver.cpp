@@ -50,10 +50,17 @@ bool ReportGameEnd(SearchWorker& w, Position& game, const SearchRequest& request
   GameOver result;
   if (!FirstLegalMove(game, list))
     result = !game.InCheck() ? GameOver::Stalemate : game.side == Black ? GameOver::WhiteMates : GameOver::BlackMates;
-  else if (InsufficientMaterial(game))
+  else if (InsufficientMaterial(game)) {
     result = GameOver::Material;
-  else
+    if (request.answerGameOver) {
+      if (w.reporter) w.reporter->OnGameOver(result);
+      // Every move draws: one iteration names one, unless the answer waits for stop anyway.
+      if (!request.infinite) w.limits.depthLimit = 1;
+      return false;
+    }
+  } else {
     return false;
+  }
   if (w.reporter) w.reporter->OnGameOver(result);
   if (request.answerGameOver) {
     if (request.infinite) {
@@ -211,7 +218,7 @@ void Think(SearchWorker& w, Game& game, const SearchRequest& request) {
 
   // The book knows nothing of a restriction, and infinite analysis wants a search.
   std::string bookText;
-  const bool bookAllowed = !request.infinite && request.searchMoves.empty();
+  const bool bookAllowed = request.useBook && !request.infinite && request.searchMoves.empty();
   if (const Move m = bookAllowed ? BookMove(copy, bookText) : NoMove) {
     if (w.reporter) w.reporter->OnBookMove(bookText);
     w.stopFlag = StopAndPlay;

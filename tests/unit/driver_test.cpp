@@ -261,16 +261,17 @@ struct GameEndCase {
   const char* name;
   const char* fen;
   const char* result;
+  bool legalMoves;  // a draw by material: there are moves to play
 };
 
 const GameEndCase GameEndCases[] = {
-    {"black is checkmated", "k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", "1-0 {White mates}\n"},
-    {"white is checkmated", "8/8/8/8/8/1k6/1q6/K7 w - - 0 1", "0-1 {Black mates}\n"},
-    {"stalemate", "k7/8/1Q6/8/8/8/8/7K b - - 0 1", "1/2-1/2 {Draw: stalemate}\n"},
-    {"stalemate of White", "7k/8/8/8/8/6q1/8/7K w - - 0 1", "1/2-1/2 {Draw: stalemate}\n"},
-    {"king and knight against king", "8/8/8/4k3/8/8/8/KN6 w - - 0 1", "1/2-1/2 {Draw: material}\n"},
-    {"king against king and bishop", "8/8/8/4kb2/8/8/8/K7 w - - 0 1", "1/2-1/2 {Draw: material}\n"},
-    {"bare kings", "8/8/8/4k3/8/8/8/K7 b - - 0 1", "1/2-1/2 {Draw: material}\n"},
+    {"black is checkmated", "k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", "1-0 {White mates}\n", false},
+    {"white is checkmated", "8/8/8/8/8/1k6/1q6/K7 w - - 0 1", "0-1 {Black mates}\n", false},
+    {"stalemate", "k7/8/1Q6/8/8/8/8/7K b - - 0 1", "1/2-1/2 {Draw: stalemate}\n", false},
+    {"stalemate of White", "7k/8/8/8/8/6q1/8/7K w - - 0 1", "1/2-1/2 {Draw: stalemate}\n", false},
+    {"king and knight against king", "8/8/8/4k3/8/8/8/KN6 w - - 0 1", "1/2-1/2 {Draw: material}\n", true},
+    {"king against king and bishop", "8/8/8/4kb2/8/8/8/K7 w - - 0 1", "1/2-1/2 {Draw: material}\n", true},
+    {"bare kings", "8/8/8/4k3/8/8/8/K7 b - - 0 1", "1/2-1/2 {Draw: material}\n", true},
 };
 
 class GameEnd : public DriverTest, public ::testing::WithParamInterface<GameEndCase> {};
@@ -287,13 +288,30 @@ TEST_P(GameEnd, ConsoleAndXboard) {
   }
 }
 
-TEST_P(GameEnd, UciAddsANullBestMove) {
+// UCI has no result lines: the result is an info string, then a null move
+// when there is no legal one, else a move after one iteration.
+TEST_P(GameEnd, UciSaysTheResultAndAnswers) {
   const GameEndCase& c = GetParam();
   protocolMode = ProtocolMode::Uci;
   Game game(FromFen(c.fen));
   const Position before = game;
-  EXPECT_EQ(Captured([&] { ThinkOn(game); }), std::string(c.result) + "bestmove 0000\n") << c.name;
-  EXPECT_EQ(Difference(game, before), "");
+  const std::string out = Captured([&] { ThinkOn(game); });
+  const std::string said = std::string("info string ") + c.result;
+  if (!c.legalMoves) {
+    EXPECT_EQ(out, said + "bestmove 0000\n") << c.name;
+    EXPECT_EQ(Difference(game, before), "");
+    return;
+  }
+  EXPECT_EQ(out.substr(0, said.size()), said) << c.name;
+  EXPECT_NE(out.find("info multipv 1 depth 1 score cp 0 "), std::string::npos) << out;
+  EXPECT_EQ(out.find("depth 2 "), std::string::npos) << "one iteration is enough: " << out;
+  const size_t at = out.rfind("\nbestmove ");
+  ASSERT_NE(at, std::string::npos) << out;
+  Position scratch = before;
+  const std::string move = out.substr(at + 10, out.size() - at - 11);
+  const Move m = FindMove(scratch, move);
+  EXPECT_NE(m, NoMove) << move;
+  EXPECT_TRUE(scratch.MakeMove(m)) << move;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GameEnd, ::testing::ValuesIn(GameEndCases));
