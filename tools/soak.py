@@ -2,13 +2,17 @@
 """Long-run reliability checks of the engine, too slow for CI.
 
   tools/soak.py games   [--games 200] [--opponent fairymax|self [--other BINARY]] [--workers 5]
-                        [--openings tools/openings.txt]
+                        [--openings tools/openings.txt] [--base-ms 10000] [--inc-ms 100]
+                        [--moves 40] [--st-ms 50]
   tools/soak.py analyze [--minutes 60] [--isready-every 5] [--protocol xboard|uci]
 
 `games` plays fast games between fendo64 and fairymax (or a second fendo64)
 through a small driver that keeps the clocks, with Debian's stockfish as the
 referee: it lists the legal moves and sees mate, stalemate and the draw rules.
-Each worker keeps its engines running from game to game, as a GUI does, so the
+The clock is a base time and an increment per move, with --moves a control of
+that many moves that repeats (the base is added again after each), or with
+--st-ms a fixed time per move that no move may exceed. Each worker keeps its
+engines running from game to game, as a GUI does, so the
 memory figures cover the whole run. Worker k drives fendo in xboard mode when
 k is even and in UCI mode when k is odd. With --openings, game pairs start from
 each line of the file in turn (coordinate moves), once with each colour, and
@@ -157,14 +161,18 @@ class XboardPlayer:
         self.engine.send(f"ping {self.ping}")
         return self.engine.expect(lambda l: after_prompt(l) == f"pong {self.ping}", timeout) is not None
 
-    def new_game(self, base_ms, inc_ms):
+    def new_game(self, tc):
         self.engine.send("new")
         self.engine.send("easy")
-        self.engine.send(f"level 0 {base_ms // 60000}:{base_ms // 1000 % 60:02d} {inc_ms / 1000:g}")
+        if tc.st_ms:
+            self.engine.send(f"st {tc.st_ms / 1000:g}")
+        else:
+            seconds = tc.base_ms % 60000 / 1000
+            self.engine.send(f"level {tc.moves} {tc.base_ms // 60000}:{seconds:02g} {tc.inc_ms / 1000:g}")
         self.fresh = True
         return self.sync()
 
-    def get_move(self, moves, own_ms, opp_ms, inc_ms, timeout, notes):
+    def get_move(self, moves, own_ms, opp_ms, tc, timeout, notes):
         """The engine's move, or its resignation or claim as printed; None if silent."""
         self.engine.drain()  # whatever followed its last move
         self.engine.send(f"time {max(own_ms, 0) // 10}")
@@ -207,15 +215,20 @@ class UciPlayer:
         self.engine.send("isready")
         return self.engine.expect(lambda l: after_prompt(l) == "readyok", timeout) is not None
 
-    def new_game(self, base_ms, inc_ms):
+    def new_game(self, tc):
         self.engine.send("ucinewgame")
         return self.sync()
 
-    def get_move(self, moves, own_ms, opp_ms, inc_ms, timeout, notes):
+    def get_move(self, moves, own_ms, opp_ms, tc, timeout, notes):
         white = len(moves) % 2 == 0
         wtime, btime = (own_ms, opp_ms) if white else (opp_ms, own_ms)
         self.engine.send("position startpos" + (" moves " + " ".join(moves) if moves else ""))
-        self.engine.send(f"go wtime {max(wtime, 1)} btime {max(btime, 1)} winc {inc_ms} binc {inc_ms}")
+        if tc.st_ms:
+            self.engine.send(f"go movetime {tc.st_ms}")
+        else:
+            togo = f" movestogo {tc.moves - len(moves) // 2 % tc.moves}" if tc.moves else ""
+            self.engine.send(f"go wtime {max(wtime, 1)} btime {max(btime, 1)} winc {tc.inc_ms} binc {tc.inc_ms}"
+                             + togo)
         line = self.engine.expect(lambda l: after_prompt(l).startswith("bestmove "), timeout)
         if line is None:
             return None
@@ -256,16 +269,28 @@ class Seat:
             life[2] = max(life[2], hwm)
 
 
-def play_game(white, black, referee, base_ms, inc_ms, max_plies, opening=()):
+class TimeControl:
+    """base_ms and inc_ms per move, moves per control (0: the whole game), or st_ms per move."""
+
+    def __init__(self, base_ms, inc_ms, moves=0, st_ms=0):
+        self.base_ms, self.inc_ms, self.moves, self.st_ms = base_ms, inc_ms, moves, st_ms
+
+    def __str__(self):
+        if self.st_ms:
+            return f"{self.st_ms / 1000:g} s per move"
+        return (f"{self.moves} moves in " if self.moves else "") + f"{self.base_ms / 1000:g} s + {self.inc_ms / 1000:g} s"
+
+
+def play_game(white, black, referee, tc, max_plies, opening=()):
     """Result, reason, moves and faults of one game from the opening's moves; faults are dicts."""
     seats = (white, black)
     faults = []
     for seat in seats:
-        if not seat.player.new_game(base_ms, inc_ms):
+        if not seat.player.new_game(tc):
             faults.append({"kind": "no answer to a new game", "engine": seat.name})
             seat.restart()
-            seat.player.new_game(base_ms, inc_ms)
-    clocks = [base_ms, base_ms]
+            seat.player.new_game(tc)
+    clocks = [tc.st_ms or tc.base_ms] * 2
     moves, keys = list(opening), {}
     result = reason = None
     while result is None:
@@ -291,7 +316,7 @@ def play_game(white, black, referee, base_ms, inc_ms, max_plies, opening=()):
         loses = "0-1" if side == 0 else "1-0"
         notes = []
         started = time.monotonic()
-        move = seat.player.get_move(moves, clocks[side], clocks[1 - side], inc_ms,
+        move = seat.player.get_move(moves, clocks[side], clocks[1 - side], tc,
                                     clocks[side] / 1000 + REPLY_GRACE_S, notes)
         used_ms = int((time.monotonic() - started) * 1000)
         for note in notes:
@@ -318,7 +343,12 @@ def play_game(white, black, referee, base_ms, inc_ms, max_plies, opening=()):
                            "over_ms": -clocks[side]})
             result, reason = loses, f"{seat.name} lost on time"
             break
-        clocks[side] += inc_ms
+        if tc.st_ms:
+            clocks[side] = tc.st_ms  # every move has the same time
+        else:
+            clocks[side] += tc.inc_ms
+            if tc.moves and (len(moves) // 2 + 1) % tc.moves == 0:
+                clocks[side] += tc.base_ms  # the next control
         if move not in legal:
             faults.append({"kind": "illegal move", "engine": seat.name, "fen": fen, "move": move})
             result, reason = loses, f"{seat.name} illegal move {move}"
@@ -367,6 +397,7 @@ def run_games(args):
             openings = [line.split() for line in f if line.strip() and not line.startswith("#")]
         if not openings:
             sys.exit(f"{args.openings} holds no opening")
+    tc = TimeControl(args.base_ms, args.inc_ms, args.moves, args.st_ms)
     log = open(args.log, "w")
     lock = threading.Lock()
     games = []
@@ -397,8 +428,7 @@ def run_games(args):
                 next_game[0] += 1
             white, black = (ours, theirs) if n % 2 == 0 else (theirs, ours)
             opening = openings[n // 2 % len(openings)] if openings else ()
-            result, reason, moves, faults = play_game(white, black, referee, args.base_ms,
-                                                      args.inc_ms, args.max_plies, opening)
+            result, reason, moves, faults = play_game(white, black, referee, tc, args.max_plies, opening)
             with lock:
                 games.append((n, white.name, black.name, result, reason, len(moves), faults, white is ours))
                 log.write(f"game {n + 1}: {white.name} - {black.name} {result} ({reason}), "
@@ -437,7 +467,7 @@ def run_games(args):
     for g in games:
         key = re.sub(r"#\d+b?", "", g[4])
         reasons[key] = reasons.get(key, 0) + 1
-    lines = [f"games: {len(games)} in {minutes:.1f} min, {args.base_ms / 1000:g} s + {args.inc_ms / 1000:g} s,"
+    lines = [f"games: {len(games)} in {minutes:.1f} min, {tc},"
              f" {label} against {args.opponent}, {args.workers} workers",
              f"{label} (first seat) +{score['win']} ={score['draw']} -{score['loss']}",
              elo_line(score),
@@ -569,6 +599,8 @@ def main():
     games.add_argument("--workers", type=int, default=5)
     games.add_argument("--base-ms", type=int, default=10000)
     games.add_argument("--inc-ms", type=int, default=100)
+    games.add_argument("--moves", type=int, default=0, help="moves per control, repeating (0: the whole game)")
+    games.add_argument("--st-ms", type=int, default=0, help="a fixed time per move instead of a clock")
     games.add_argument("--max-plies", type=int, default=400)
     games.add_argument("--openings", help="a file of openings, one line of coordinate moves each,"
                        " each played once with either colour; the engines then play without a book")

@@ -20,7 +20,13 @@ from driver import Failure, show  # noqa: E402
 from dialog import (INITIAL_FEN, XBOARD_MOVE, FEN_HEADER, Re, Stockfish, board_text, check_fen,  # noqa: E402
                     position_is, run_steps, start, sync, thinking_lines)
 
-FEATURES = b"\nfeature myname=\"Fendo 7.2 RX\" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 done=1\n\n"
+FEATURES = (b"\nfeature myname=\"Fendo 7.2 RX\" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 memory=1"
+            b' option="OwnBook -check 1" option="MultiPV -spin 1 1 128" option="Move Overhead -spin 10 0 5000"'
+            b' option="WeightMaterial -spin 100 1 999" option="WeightPSQ -spin 100 1 999"'
+            b' option="WeightMobility -spin 100 1 999" option="WeightKingSafety -spin 100 1 999"'
+            b' option="WeightPawns -spin 100 1 999" option="WeightPassedPawns -spin 100 1 999"'
+            b' option="UCI_LimitStrength -check 0" option="UCI_Elo -spin 2100 1200 2400"'
+            b' option="LimitKNPS -spin 9999 1 9999" done=1\n\n')
 AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3"
 AFTER_E4_E5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6"
 EVAL = Re(rb"eval = -?\d+\n")
@@ -94,9 +100,20 @@ def moves_then_go(binary):
 
 LIMITS = [
     ("sd 4 stops at depth 4", ["sd 4"], ("depth", 4)),
-    ("time after sd leaves no depth limit", ["sd 3", "time 10000000"], "runs"),
+    # sd and sn hold beside the clock (time, level, st) until changed or new.
+    ("sd holds beside time", ["sd 3", "time 10000000"], ("depth", 3)),
     ("sd after time sets the depth limit", ["time 10000000", "sd 2"], ("depth", 2)),
-    ("level and otim are dropped", ["sd 2", "level 40 5 0", "otim 3000"], ("depth", 2)),
+    ("level keeps sd, otim is dropped", ["sd 2", "level 40 5 0", "otim 3000"], ("depth", 2)),
+    ("level, sd, time", ["level 0 5 0", "sd 3", "time 30000"], ("depth", 3)),
+    ("sd holds beside st", ["sd 3", "st 1000"], ("depth", 3)),
+    ("sn holds beside time", ["sn 5000", "time 10000000"], ("nodes", 5000)),
+    ("new drops sd", ["sd 2", "time 10000000", "new"], "runs"),
+    ("st holds under time", ["st 1000", "time 100"], "runs"),
+    ("level after st gives the clock back", ["st 1000", "level 40 0:01 0"], "ends"),
+    ("level with the base in minutes and seconds", ["level 40 0:30 0"], "ends"),
+    ("level with an increment", ["level 0 0 0.5", "time 10"], "ends"),
+    ("level beyond the integers", ["level 40 99999999999 0"], "runs"),
+    ("level without its numbers changes nothing", ["sd 2", "level", "level 40", "level 40 5"], ("depth", 2)),
     ("st 2.5", ["st 2.5"], "ends"),
     ("time 6000", ["time 6000"], "ends"),
     ("sn 5000", ["sn 5000"], ("nodes", 5000)),

@@ -42,6 +42,52 @@ TEST(ClockBudget, TwentiethOfTheClockPlusIncrement) {
   }
 }
 
+// The moves to the next control and the overhead: the share grows as the
+// control nears but never reaches the whole clock, and nothing is planned
+// past the time left less the overhead.
+struct ControlCase {
+  int32_t clockMs, incrementMs, movesToGo, overheadMs;
+  int32_t remainingMs, hardMs, softMs;
+};
+
+TEST(ClockBudget, MovesToGoAndOverhead) {
+  const ControlCase cases[] = {
+      {60000, 0, 0, 10, 59990, 2999, 1499},
+      {60000, 0, 40, 10, 59990, 2999, 1499},  // far from the control: a twentieth
+      {60000, 0, 19, 0, 60000, 3000, 1500},
+      {60000, 0, 18, 0, 60000, 3157, 1578},   // a nineteenth
+      {60000, 0, 2, 0, 60000, 20000, 10000},
+      {60000, 0, 1, 0, 60000, 30000, 15000},  // the last move before the control: half
+      {60000, 0, 1, 10, 59990, 29995, 14997},
+      {1000, 0, 1, 0, 1000, 500, 250},
+      {1000, 5000, 1, 0, 1000, 500, 250},     // the increment would pass the clock
+      {1000, 0, 0, 5000, -4000, 1, 0},        // the overhead takes it all: the least there is
+      {10, 0, 0, 10, 0, 1, 0},
+      {100000, 1000, 0, 5000, 95000, 5750, 2875},
+      {INT32_MIN, 0, 0, 10, INT32_MIN, 1, 0},
+  };
+  for (const ControlCase& c : cases) {
+    const SearchLimits l = ClockBudget(c.clockMs, c.incrementMs, c.movesToGo, c.overheadMs);
+    const std::string what = std::to_string(c.clockMs) + " + " + std::to_string(c.incrementMs) + ", " +
+                             std::to_string(c.movesToGo) + " to go, overhead " + std::to_string(c.overheadMs);
+    EXPECT_EQ(l.remainingMs, c.remainingMs) << what;
+    EXPECT_EQ(l.hardMs, c.hardMs) << what;
+    EXPECT_EQ(l.softMs, c.softMs) << what;
+    EXPECT_LT(int64_t(l.hardMs), std::max<int64_t>(2, int64_t(c.clockMs) - c.overheadMs)) << what;
+  }
+}
+
+TEST(MoveTimeLimits, LessTheOverhead) {
+  const int32_t cases[][3] = {{50, 10, 40}, {500, 10, 490}, {10, 10, 1}, {50, 5000, 1}, {100, 0, 100},
+                              {0, 0, 1},    {-7, 0, 1},     {INT32_MIN, 10, 1}};
+  for (const auto& c : cases) {
+    const SearchLimits l = MoveTimeLimits(c[0], c[1]);
+    EXPECT_EQ(l.hardMs, c[2]) << c[0] << " less " << c[1];
+    EXPECT_EQ(l.softMs, c[2]);
+    EXPECT_EQ(l.remainingMs, c[2]);
+  }
+}
+
 TEST(MakeLimits, SetsAllFive) {
   const SearchLimits some = MakeLimits(1, 2, 3, 4, 5);
   EXPECT_EQ(some.remainingMs, 1);
