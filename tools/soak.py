@@ -3,7 +3,7 @@
 
   tools/soak.py games   [--games 200] [--opponent fairymax|self [--other BINARY]] [--workers 5]
                         [--openings tools/openings.txt] [--base-ms 10000] [--inc-ms 100]
-                        [--moves 40] [--st-ms 50]
+                        [--moves 40] [--st-ms 50] [--fendo-option "Move Overhead=50"]
   tools/soak.py analyze [--minutes 60] [--isready-every 5] [--protocol xboard|uci]
 
 `games` plays fast games between fendo64 and fairymax (or a second fendo64)
@@ -55,11 +55,14 @@ class Engine:
                                      stderr=subprocess.DEVNULL, text=True, bufsize=1,
                                      errors="replace")
         self.lines = queue.Queue()
+        self.sent_at = self.read_at = time.monotonic()
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
+        # Each line with the moment it was read, as an interface's clock stops on
+        # it: the driver's own delays in taking it from the queue are not the engine's.
         for line in self.proc.stdout:
-            self.lines.put(line.rstrip("\n"))
+            self.lines.put((line.rstrip("\n"), time.monotonic()))
         self.lines.put(None)  # end of output
 
     def send(self, text):
@@ -68,6 +71,7 @@ class Engine:
             self.proc.stdin.flush()
         except (BrokenPipeError, OSError, ValueError):
             pass  # a dead engine shows itself as end of output
+        self.sent_at = time.monotonic()  # the last line sent starts the engine's clock
 
     def expect(self, match, timeout, seen=None):
         """The first line for which match(line) holds; None on timeout or end of output.
@@ -78,12 +82,13 @@ class Engine:
             if left <= 0:
                 return None
             try:
-                line = self.lines.get(timeout=left)
+                item = self.lines.get(timeout=left)
             except queue.Empty:
                 return None
-            if line is None:
+            if item is None:
                 self.lines.put(None)  # keep the end visible to later waits
                 return None
+            line, self.read_at = item
             if match(line):
                 return line
             if seen is not None:
@@ -94,13 +99,13 @@ class Engine:
         lines = []
         while True:
             try:
-                line = self.lines.get_nowait()
+                item = self.lines.get_nowait()
             except queue.Empty:
                 return lines
-            if line is None:
+            if item is None:
                 self.lines.put(None)
                 return lines
-            lines.append(line)
+            lines.append(item[0])
 
     def alive(self):
         return self.proc.poll() is None
@@ -155,6 +160,9 @@ class XboardPlayer:
             if "done=1" in line:
                 break
         self.engine.send("easy")
+
+    def set_option(self, name, value):
+        self.engine.send(f"option {name}={value}")
 
     def sync(self, timeout=10):
         self.ping += 1
@@ -211,6 +219,9 @@ class UciPlayer:
         self.engine.send("uci")
         self.engine.expect(lambda l: after_prompt(l) == "uciok", 10)
 
+    def set_option(self, name, value):
+        self.engine.send(f"setoption name {name} value {value}")
+
     def sync(self, timeout=10):
         self.engine.send("isready")
         return self.engine.expect(lambda l: after_prompt(l) == "readyok", timeout) is not None
@@ -244,14 +255,16 @@ class UciPlayer:
 class Seat:
     """One engine of a worker, restarted after a crash or a hang."""
 
-    def __init__(self, kind, argv, cwd, name):
-        self.kind, self.argv, self.cwd, self.name = kind, argv, cwd, name
+    def __init__(self, kind, argv, cwd, name, options=()):
+        self.kind, self.argv, self.cwd, self.name, self.options = kind, argv, cwd, name, options
         self.is_fendo = "fendo" in name
         self.lives = []  # per process: [start kB, end kB, peak kB, games, kB after the first game]
         self.start()
 
     def start(self):
         self.player = self.kind(self.argv, self.cwd, self.name)
+        for name, value in self.options:
+            self.player.set_option(name, value)
         self.player.sync(30)
         self.lives.append([self.player.engine.memory_kb()[0], 0, 0, 0, 0])
 
@@ -315,10 +328,12 @@ def play_game(white, black, referee, tc, max_plies, opening=()):
         seat = seats[side]
         loses = "0-1" if side == 0 else "1-0"
         notes = []
-        started = time.monotonic()
         move = seat.player.get_move(moves, clocks[side], clocks[1 - side], tc,
                                     clocks[side] / 1000 + REPLY_GRACE_S, notes)
-        used_ms = int((time.monotonic() - started) * 1000)
+        # From the line that made the engine think to the line of its answer, as an
+        # interface counts it.
+        engine = seat.player.engine
+        used_ms = int((engine.read_at - engine.sent_at) * 1000) if move is not None else 0
         for note in notes:
             faults.append({"kind": "complaint", "engine": seat.name, "text": note, "fen": fen})
         if move is None:
@@ -398,6 +413,7 @@ def run_games(args):
         if not openings:
             sys.exit(f"{args.openings} holds no opening")
     tc = TimeControl(args.base_ms, args.inc_ms, args.moves, args.st_ms)
+    options = [tuple(o.split("=", 1)) for o in args.fendo_option]
     log = open(args.log, "w")
     lock = threading.Lock()
     games = []
@@ -411,7 +427,7 @@ def run_games(args):
             shutil.copy(book, work)  # the engine reads book.txt from its working directory
         kind = XboardPlayer if k % 2 == 0 else UciPlayer
         proto = "xboard" if kind is XboardPlayer else "uci"
-        ours = Seat(kind, fendo, work, f"{label}/{proto}#{k}")
+        ours = Seat(kind, fendo, work, f"{label}/{proto}#{k}", options)
         if args.opponent == "self":
             other = [os.path.abspath(args.other)] if args.other else fendo
             theirs = Seat(XboardPlayer, other, work, f"{os.path.basename(other[0])}/xboard#{k}b")
@@ -468,7 +484,8 @@ def run_games(args):
         key = re.sub(r"#\d+b?", "", g[4])
         reasons[key] = reasons.get(key, 0) + 1
     lines = [f"games: {len(games)} in {minutes:.1f} min, {tc},"
-             f" {label} against {args.opponent}, {args.workers} workers",
+             f" {label} against {args.opponent}, {args.workers} workers"
+             + "".join(f", {o}" for o in args.fendo_option),
              f"{label} (first seat) +{score['win']} ={score['draw']} -{score['loss']}",
              elo_line(score),
              "endings: " + ", ".join(f"{r} {c}" for r, c in sorted(reasons.items(), key=lambda x: -x[1]))]
@@ -601,6 +618,8 @@ def main():
     games.add_argument("--inc-ms", type=int, default=100)
     games.add_argument("--moves", type=int, default=0, help="moves per control, repeating (0: the whole game)")
     games.add_argument("--st-ms", type=int, default=0, help="a fixed time per move instead of a clock")
+    games.add_argument("--fendo-option", action="append", default=[], metavar="NAME=VALUE",
+                       help="an option for fendo, set in either protocol (repeatable)")
     games.add_argument("--max-plies", type=int, default=400)
     games.add_argument("--openings", help="a file of openings, one line of coordinate moves each,"
                        " each played once with either colour; the engines then play without a book")

@@ -380,6 +380,71 @@ def hash_sizes(binary):
         e.expect_exit(0)
 
 
+def hash_beyond_the_machine(binary):
+    """A Hash beyond the announced maximum is refused with a message; the size stays
+    and the next uci announces it."""
+    with start(binary, "uci") as e:
+        e.send("uci")
+        most = expect_identification(e)
+        run_steps(e, [("setoption name Hash value 16", ""),
+                      ("setoption name Hash value %d" % (most + 1),
+                       "info string Hash of %d MB refused: this machine can give at most %d MB; it stays at 16 MB\n"
+                       % (most + 1, most)),
+                      ("setoption name Hash value 1e300", Re(rb"info string Hash of 1e\+300 MB refused: [^\n]*\n"))])
+        e.send("uci")
+        e.read_until(b"option name Hash type spin default 16 min 1 max %d\n" % most)
+        e.read_until(b"uciok\n")
+        e.send("quit")
+        e.expect_exit(0)
+
+
+def nodes_of(e, go):
+    out, _ = bestmove(e)
+    return max(i[4] for i in info_lines(out))
+
+
+def clear_hash(binary):
+    """A search again of the same position finds its own entries and needs fewer nodes;
+    after Clear Hash it needs as many as the first (go leaves the position alone)."""
+    with start(binary, "uci") as e:
+        e.send("position startpos moves e2e4 e7e5")
+        counts = []
+        for before in (None, None, "setoption name Clear Hash", None, "setoption name clear hash"):
+            if before:
+                e.send(before)
+            e.send("go depth 7")
+            counts.append(nodes_of(e, "go depth 7"))
+        first, again, cleared, again2, cleared2 = counts
+        if not (again < first and cleared == first and again2 < first and cleared2 == first):
+            raise Failure("nodes of the five searches: %s" % counts)
+        e.send("quit")
+        e.expect_exit(0)
+
+
+def own_book(binary):
+    """With a book the engine answers from it without a search; OwnBook false (the
+    option or Fendo.ini) makes it search."""
+    book = {"book.txt": "e4 e5\n"}
+    for ini, options, from_book in [(None, [], True),
+                                    (None, ["setoption name OwnBook value false"], False),
+                                    (None, ["setoption name OwnBook value false", "setoption name OwnBook value true"],
+                                     True),
+                                    ("OwnBook 0\n", [], False),
+                                    ("OwnBook false\n", ["setoption name OwnBook value true"], True)]:
+        files = dict(book, **({"Fendo.ini": ini} if ini else {}))
+        with Engine(binary, files=files) as e:
+            e.until_prompt()
+            e.send("uci")
+            e.read_until(b"uciok\n")
+            run_steps(e, [(line, "") for line in options] + [("position startpos", "")])
+            e.send("go depth 3")
+            out, move = bestmove(e)
+            if from_book != (not info_lines(out)) or (from_book and move != "e2e4"):
+                raise Failure("Fendo.ini %r, %s: bestmove %s after %s" % (ini, options, move, show(out)))
+            e.send("quit")
+            e.expect_exit(0)
+
+
 # -- bad input -------------------------------------------------------------------------
 
 def bad_input(binary):
@@ -445,6 +510,9 @@ CASES = [
      multipv_case(["setoption name MultiPV value 3", "setoption name MultiPV value", "setoption name MultiPV"], 3)),
     ("options: strength limiting", strength),
     ("options: Hash", hash_sizes),
+    ("options: Hash beyond the machine is refused", hash_beyond_the_machine),
+    ("options: Clear Hash", clear_hash),
+    ("options: OwnBook", own_book),
     ("bad input", bad_input),
 ]
 

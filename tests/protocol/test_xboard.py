@@ -16,7 +16,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import driver  # noqa: E402
-from driver import Failure, show  # noqa: E402
+from driver import Engine, Failure, show  # noqa: E402
 from dialog import (INITIAL_FEN, XBOARD_MOVE, FEN_HEADER, Re, Stockfish, board_text, check_fen,  # noqa: E402
                     position_is, run_steps, start, sync, thinking_lines)
 
@@ -30,6 +30,7 @@ FEATURES = (b"\nfeature myname=\"Fendo 7.2 RX\" setboard=1 analyze=1 colors=0 sa
 AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3"
 AFTER_E4_E5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6"
 EVAL = Re(rb"eval = -?\d+\n")
+EVAL_VALUE = re.compile(rb"eval = (-?\d+)\n")
 INITIAL_LIST = ("h2h3 h2h4 g2g3 g2g4 f2f3 f2f4 e2e3 e2e4 d2d3 d2d4 c2c3 c2c4 b2b3 b2b4 a2a3 a2a4 "
                 "g1h3 g1f3 b1c3 b1a3  -- total 20 moves\n")
 PINNED = "4k3/4r3/8/8/8/8/4B3/4K3 w - -"  # the bishop may not leave the e-file
@@ -264,7 +265,44 @@ def malformed_setboard(binary):
         e.expect_exit(0)
 
 
+# memory sizes the hash tables; a size beyond the machine is refused and the old stays.
+MEMORY = [
+    ("memory 64", Re(rb"main hash: +\d+ nodes = 60\.8\d* MB\npawn hash: +\d+ nodes = 3\.2\d* MB\n|"
+                     rb"main hash: +\d+ nodes = 60\.79\d* MB\npawn hash: +\d+ nodes = 3\.19\d* MB\n")),
+    ("memory 99999999999", Re(rb"Hash of 99999999999 MB refused: this machine can give at most \d+ MB;"
+                              rb" it stays at 64 MB\n")),
+    ("memory abc", Re(rb"main hash: +\d+ nodes = 0\.9\d* MB\npawn hash: +\d+ nodes = 0\.0\d* MB\n")),
+    ("memory", ""),
+]
+
+
+def options_by_name(binary):
+    """option NAME=VALUE sets what the feature line offers: a weight changes the
+    evaluation, OwnBook=0 makes the engine search instead of answering from its
+    book; unknown names and malformed lines change nothing."""
+    with Engine(binary, files={"book.txt": "e4 e5\n"}) as e:
+        e.until_prompt()
+        run_steps(e, [("xboard", ""), ("sd 2", ""), ("setboard " + MATE_IN_ONE, "")])
+        e.send("eval")
+        base = e.read_until(EVAL_VALUE)[1].group(1)
+        run_steps(e, [("option WeightMaterial=300", ""), ("option Nothing=3", ""), ("option", ""),
+                      ("option =5", ""), ("option Move Overhead=100", ""), ("option MultiPV=3", "")])
+        e.send("eval")
+        if e.read_until(EVAL_VALUE)[1].group(1) == base:
+            raise Failure("option WeightMaterial=300 left the evaluation at %s" % base.decode())
+        for line, from_book in (("new", True), ("option OwnBook=0", False), ("option OwnBook=1", True)):
+            run_steps(e, [(line, ""), ("new", ""), ("sd 2", "")])
+            e.send("go")
+            out, move = engine_move(e)
+            if (b"      (" in out) != from_book or bool(thinking_lines(out)) == from_book:
+                raise Failure("after %s: %s" % (line, show(out)))
+        e.send("quit")
+        e.expect_exit(0)
+
+
 CASES = [
+    ("memory", xboard_session(MEMORY)),
+    ("option", options_by_name),
     ("shortest forms and unknown lines", xboard_session([
         ("b", board_text(INITIAL_FEN)),
         ("bo", board_text(INITIAL_FEN)),
