@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -363,7 +364,7 @@ void ProtoverCommand(const char*) {
   Out(" option=\"OwnBook -check %d\"", Settings.ownBook ? 1 : 0);
   Out(" option=\"MultiPV -spin %d 1 %d\"", MultiPvInRange(Settings.multiPV), RootLineCount);
   Out(" option=\"Move Overhead -spin %d 0 %d\"", Settings.overheadMs, MaxMoveOverheadMs);
-  for (size_t i = 0; i < 6; ++i) Out(" option=\"%s -spin %d 1 999\"", WeightNames[i], Within(*WeightValues[i], 1, 999));
+  for (size_t i = 0; i < std::size(WeightNames); ++i) Out(" option=\"%s -spin %d 1 999\"", WeightNames[i], Within(*WeightValues[i], 1, 999));
   Out(" option=\"UCI_LimitStrength -check %d\"", Settings.strength.strengthLimited ? 1 : 0);
   Out(" option=\"UCI_Elo -spin %d %d %d\"", Within(uciElo, MinElo, MaxElo), MinElo, MaxElo);
   Out(" option=\"LimitKNPS -spin %d 1 9999\"", KnpsInForce());
@@ -400,7 +401,7 @@ void ApplyOption(const std::string& name, const std::string& valueText) {
   }
   if (valueText.empty()) return;
   const char* value = valueText.c_str();
-  for (size_t i = 0; i < 6; ++i) {
+  for (size_t i = 0; i < std::size(WeightNames); ++i) {
     if (is(WeightNames[i])) {
       *WeightValues[i] = ReadInt(value);
       return;
@@ -518,7 +519,7 @@ void UciCommand(const char*) {
   Out("id author %s\n", EngineAuthor);
   Out("option name Hash type spin default %d min 1 max %" PRId64 "\n", HashInForce(), MaxHashMegabytes());
   Out("option name MultiPV type spin default %d min 1 max %d\n", MultiPvInRange(Settings.multiPV), RootLineCount);
-  for (size_t i = 0; i < 6; ++i)
+  for (size_t i = 0; i < std::size(WeightNames); ++i)
     Out("option name %s type spin default %d min 1 max 999\n", WeightNames[i], Within(*WeightValues[i], 1, 999));
   Out("option name UCI_LimitStrength type check default %s\n", Settings.strength.strengthLimited ? "true" : "false");
   Out("option name UCI_Elo type spin default %d min %d max %d\n", Within(uciElo, MinElo, MaxElo), MinElo, MaxElo);

@@ -399,6 +399,9 @@ def elo_line(score):
 
 
 def run_games(args):
+    # Reader threads hand over the lines they read within 0.5 ms instead of the
+    # interpreter's 5 ms, which would otherwise count on the engines' clocks.
+    sys.setswitchinterval(0.0005)
     fendo = [os.path.abspath(args.fendo)]
     label = os.path.basename(args.fendo)
     if find_program("stockfish") is None:
