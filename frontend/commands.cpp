@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,18 +56,59 @@ void ApplyCastlingNotation() {
                                                           : CastlingNotation::OO);
 }
 
-// A search for a move of the game under the limits in force.
-void ThinkOnGame(SearchRequest request = SearchRequest()) {
-  request.limits = Settings.limits;
-  request.useBook = !Chess960Game();
-  // A UCI interface waits for a bestmove after every go.
-  request.answerGameOver = protocolMode == ProtocolMode::Uci;
-  Think(PreparedSearcher(), game, request);
+// The moves left to the next control under xboard's level: the game's move
+// number tells how many of the control's moves are made. 0: none is set.
+int32_t MovesToGo() {
+  const int32_t perControl = Settings.movesPerControl;
+  if (perControl <= 0) return 0;
+  return perControl - game.ply / 2 % perControl;
 }
 
-// The values in force behind the Hash and UCI_Elo options.
+// The limits in force, with the time limits of xboard's control worked out
+// now: for the clock as it stands, the position's move number and the overhead.
+SearchLimits LimitsForMove() {
+  SearchLimits limits = Settings.limits;
+  if (Settings.control == TimeControl::None) return limits;
+  const SearchLimits time = Settings.control == TimeControl::MoveTime
+                                ? MoveTimeLimits(Settings.moveTimeMs, Settings.overheadMs)
+                                : ClockBudget(Settings.clockMs, Settings.incrementMs, MovesToGo(), Settings.overheadMs);
+  limits.remainingMs = time.remainingMs;
+  limits.hardMs = time.hardMs;
+  limits.softMs = time.softMs;
+  return limits;
+}
+
+// A search for a move of the game under the limits in force. UCI's go leaves
+// the game alone (onGame false): the interface sends the position before
+// every search, and a second go must search the same one again.
+void ThinkOnGame(SearchRequest request = SearchRequest(), bool onGame = true) {
+  request.limits = LimitsForMove();
+  // A UCI interface waits for a bestmove after every go.
+  request.answerGameOver = protocolMode == ProtocolMode::Uci;
+  // The book knows the standard start only: never asked in a Chess960 game.
+  request.useBook = Settings.ownBook && !Chess960Game();
+  if (onGame) {
+    Think(PreparedSearcher(), game, request);
+    return;
+  }
+  Game scratch = game;
+  Think(PreparedSearcher(), scratch, request);
+}
+
+// The first limit a command gives replaces the start-up limits whole.
+SearchLimits& OwnLimits() {
+  if (Settings.startupLimits) {
+    Settings.limits = NoLimits();
+    Settings.startupLimits = false;
+  }
+  return Settings.limits;
+}
+
+// The values in force behind the Hash, UCI_Elo and LimitKNPS options; 9999
+// while no LimitKNPS gives the speed.
 double hashMegabytes = 32.0;
 int32_t uciElo = 2100;
+int32_t limitKnps = 9999;
 // The console prompt is printed and the line read after it has not yet printed anything.
 bool promptPending = false;
 
@@ -162,11 +205,41 @@ size_t ReadSearchMoves(const std::vector<std::string>& words, size_t i, std::vec
   return i;
 }
 
+// What the limit words of one go line ask for; they hold together, as UCI
+// means them: a depth or node limit beside the clock.
+struct GoLimits {
+  bool given = false;  // any limit word: the line's limits replace those in force
+  bool hasDepth = false, hasNodes = false;
+  int32_t depth = 0;
+  int64_t nodes = 0;
+  enum { NoTime, MoveTime, Clock } time = NoTime;  // the later of movetime and the clock wins
+  int32_t timeMs = 0;
+  int32_t movesToGo = 0;
+};
+
+SearchLimits LimitsOf(const GoLimits& go) {
+  SearchLimits limits = NoLimits();
+  if (go.time != GoLimits::NoTime) {
+    const SearchLimits time = go.time == GoLimits::MoveTime
+                                  ? MoveTimeLimits(go.timeMs, Settings.overheadMs)
+                                  : ClockBudget(go.timeMs, Settings.incrementMs, go.movesToGo, Settings.overheadMs);
+    limits.remainingMs = time.remainingMs;
+    limits.hardMs = time.hardMs;
+    limits.softMs = time.softMs;
+  }
+  if (go.hasDepth) limits.depthLimit = DepthLimits(go.depth).depthLimit;
+  if (go.hasNodes) limits.nodeLimit = NodeLimits(go.nodes).nodeLimit;
+  return limits;
+}
+
 // Limit words of the UCI go command, also read after the xboard go. After
-// infinite no limit word counts any more; searchmoves may come anywhere.
+// infinite no limit word counts any more; searchmoves may come anywhere. The
+// whole line is read before the budget is made, so that an increment or the
+// moves to go count wherever they stand.
 void GoCommand(const char* line) {
   std::vector<std::string> words = SplitWords(line);
   SearchRequest request;
+  GoLimits go;
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& w = words[i];
     const bool hasValue = i + 1 < words.size();
@@ -177,29 +250,42 @@ void GoCommand(const char* line) {
     }
     if (request.infinite) continue;
     if (w == "infinite") {
-      Settings.limits = NoLimits();
-      request.infinite = true;
+      go = GoLimits();
+      go.given = request.infinite = true;
       continue;
     }
     if (!hasValue) continue;
     if (w == "nodes") {
-      Settings.limits = NodeLimits(ReadNodeCount(value));
+      go.given = go.hasNodes = true;
+      go.nodes = ReadNodeCount(value);
     } else if (w == "depth") {
-      Settings.limits = DepthLimits(ReadInt(value));
+      go.given = go.hasDepth = true;
+      go.depth = ReadInt(value);
     } else if (w == "mate") {
       // A mate in N moves lies within 2N-1 plies.
-      Settings.limits = DepthLimits(int32_t(std::clamp<int64_t>(2 * int64_t(ReadInt(value)) - 1, INT32_MIN, INT32_MAX)));
+      go.given = go.hasDepth = true;
+      go.depth = int32_t(std::clamp<int64_t>(2 * int64_t(ReadInt(value)) - 1, INT32_MIN, INT32_MAX));
     } else if (w == "movetime") {
-      Settings.limits = MoveTimeLimits(ReadInt(value));
+      go.given = true;
+      go.time = GoLimits::MoveTime;
+      go.timeMs = ReadInt(value);
     } else if ((w == "wtime" && game.side == White) || (w == "btime" && game.side == Black)) {
-      // The increment in force so far: one that follows counts from the next go on.
-      Settings.limits = ClockBudget(ReadInt(value), Settings.incrementMs);
+      go.given = true;
+      go.time = GoLimits::Clock;
+      go.timeMs = ReadInt(value);
     } else if ((w == "winc" && game.side == White) || (w == "binc" && game.side == Black)) {
       Settings.incrementMs = ReadInt(value);
+    } else if (w == "movestogo") {
+      go.movesToGo = ReadInt(value);
     }
   }
+  if (go.given) {
+    Settings.limits = LimitsOf(go);
+    Settings.startupLimits = false;
+    Settings.control = TimeControl::None;
+  }
   forceMode = false;
-  ThinkOnGame(request);
+  ThinkOnGame(request, protocolMode != ProtocolMode::Uci);
 }
 
 void HelpCommand(const char*);  // lists the rows of the table below
@@ -252,11 +338,21 @@ void MirrorCommand(const char*) { game.Mirror(); }
 
 void MtCommand(const char* line) { SymmetryTestCommand(game, line); }
 
+// A new game drops the depth and node limits of sd and sn, as xboard means
+// them; the time control stays. With no limit left at all the start-up
+// limits return rather than an endless search.
 void NewCommand(const char*) {
   forceMode = false;
   game.SetInitial();
   variantChess960 = false;
   ApplyCastlingNotation();
+  if (Settings.startupLimits) return;
+  Settings.limits.depthLimit = 0;
+  Settings.limits.nodeLimit = 0;
+  if (Settings.control == TimeControl::None && Settings.limits.hardMs == 0 && Settings.limits.softMs == 0) {
+    Settings.limits = SearchLimits();
+    Settings.startupLimits = true;
+  }
 }
 
 // "new960 N": Chess960 start position N (0 to 959, 518 the standard one), a
@@ -327,9 +423,32 @@ void PositionCommand(const char* line) {
   PlayMoveWords(words, moves + 1);
 }
 
+int32_t Within(double value, int32_t low, int32_t high) {
+  return value <= low ? low : value >= high ? high : int32_t(value);
+}
+
+// What uci and protover announce as in force.
+int32_t KnpsInForce() { return Settings.strength.strengthLimited && limitKnps < 9999 ? limitKnps : 9999; }
+int32_t HashInForce() { return Within(hashMegabytes, 1, int32_t(std::min<int64_t>(MaxHashMegabytes(), INT32_MAX))); }
+
+const char* const WeightNames[] = {"WeightMaterial", "WeightPSQ",   "WeightMobility",
+                                   "WeightKingSafety", "WeightPawns", "WeightPassedPawns"};
+int32_t* const WeightValues[] = {&EvalWeights.material, &EvalWeights.psq,   &EvalWeights.mobility,
+                                 &EvalWeights.kingSafety, &EvalWeights.pawns, &EvalWeights.passedPawns};
+
+// The settings an xboard interface may change, with the values in force as
+// defaults; the hash size goes through memory.
 void ProtoverCommand(const char*) {
   Out("\nfeature myname=\"%s\"", EngineName);
-  Out(" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 variants=\"normal,fischerandom\" done=1\n\n");
+  Out(" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 memory=1 variants=\"normal,fischerandom\"");
+  Out(" option=\"OwnBook -check %d\"", Settings.ownBook ? 1 : 0);
+  Out(" option=\"MultiPV -spin %d 1 %d\"", MultiPvInRange(Settings.multiPV), RootLineCount);
+  Out(" option=\"Move Overhead -spin %d 0 %d\"", Settings.overheadMs, MaxMoveOverheadMs);
+  for (size_t i = 0; i < std::size(WeightNames); ++i) Out(" option=\"%s -spin %d 1 999\"", WeightNames[i], Within(*WeightValues[i], 1, 999));
+  Out(" option=\"UCI_LimitStrength -check %d\"", Settings.strength.strengthLimited ? 1 : 0);
+  Out(" option=\"UCI_Elo -spin %d %d %d\"", Within(uciElo, MinElo, MaxElo), MinElo, MaxElo);
+  Out(" option=\"LimitKNPS -spin %d 1 9999\"", KnpsInForce());
+  Out(" done=1\n\n");
 }
 
 void RemoveCommand(const char*) {
@@ -337,57 +456,131 @@ void RemoveCommand(const char*) {
   game.Undo();
 }
 
+// sd and sn hold beside the time control until changed or new.
 void SdCommand(const char* line) {
   std::vector<std::string> words = SplitWords(line);
-  if (words.size() > 1) Settings.limits = DepthLimits(ReadInt(words[1].c_str()));
+  if (words.size() > 1) OwnLimits().depthLimit = DepthLimits(ReadInt(words[1].c_str())).depthLimit;
 }
 
-// Option names and check values are matched without regard to case, as UCI asks.
-void SetoptionCommand(const char* line) {
-  const std::vector<std::string> words = SplitWords(line);
-  if (words.size() < 5) return;
-  const std::string& name = words[2];
-  const char* value = words[4].c_str();
+// Empties both hash tables: what earlier searches stored is gone.
+void ClearHashTables() {
+  std::memset(static_cast<void*>(TransTable.entries), 0, size_t(TransTable.count) * sizeof(HashEntry));
+  std::memset(static_cast<void*>(PawnHashTable), 0, size_t(pawnHashEntries) * sizeof(PawnHashEntry));
+  PawnHashTable[0].key = 1;  // key 0 indexes the first entry and must not match it
+}
+
+bool TruthOf(const std::string& value) { return !(SameTextIgnoringCase(value, "false") || value == "0"); }
+
+// One option, by UCI's setoption or xboard's option; names and check values
+// are matched without regard to case, as UCI asks. A button has no value.
+void ApplyOption(const std::string& name, const std::string& valueText) {
   const auto is = [&name](const char* option) { return SameTextIgnoringCase(name, option); };
-  int32_t* weight = is("WeightMaterial")      ? &EvalWeights.material
-                    : is("WeightPSQ")         ? &EvalWeights.psq
-                    : is("WeightMobility")    ? &EvalWeights.mobility
-                    : is("WeightKingSafety")  ? &EvalWeights.kingSafety
-                    : is("WeightPawns")       ? &EvalWeights.pawns
-                    : is("WeightPassedPawns") ? &EvalWeights.passedPawns
-                                              : nullptr;
-  if (weight)
-    *weight = ReadInt(value);
-  else if (is("Hash"))
+  if (is("Clear Hash")) {
+    ClearHashTables();
+    return;
+  }
+  if (valueText.empty()) return;
+  const char* value = valueText.c_str();
+  for (size_t i = 0; i < std::size(WeightNames); ++i) {
+    if (is(WeightNames[i])) {
+      *WeightValues[i] = ReadInt(value);
+      return;
+    }
+  }
+  if (is("Hash"))
     SetHashMegabytes(ReadReal(value));
   else if (is("MultiPV"))
-    Settings.multiPV = ReadInt(value);
+    Settings.multiPV = MultiPvInRange(ReadInt64(value));
   else if (is("UCI_LimitStrength"))
-    Settings.strength.strengthLimited = !(SameTextIgnoringCase(words[4], "false") || words[4] == "0");
+    Settings.strength.strengthLimited = TruthOf(valueText);
   else if (is("UCI_Elo"))
     SetUciElo(ReadInt(value));
   else if (is("LimitKNPS"))
-    SetLimitKnps(Settings.strength, ReadInt(value));
+    SetLimitKnpsOption(ReadInt(value));
+  else if (is("Move Overhead"))
+    Settings.overheadMs = OverheadInRange(ReadInt64(value));
+  else if (is("OwnBook"))
+    Settings.ownBook = TruthOf(valueText);
   else if (is("UCI_Chess960"))
-    SetUciChess960(SameTextIgnoringCase(words[4], "true"));
+    SetUciChess960(TruthOf(valueText));
+}
+
+// "setoption name NAME value VALUE": the name may be several words, as in
+// Move Overhead. Without the word value the second and fourth words after
+// setoption are the name and the value. Only the first word of the value counts.
+void SetoptionCommand(const char* line) {
+  const std::vector<std::string> words = SplitWords(line);
+  if (words.size() < 3) return;
+  size_t valueAt = 3;
+  while (valueAt < words.size() && words[valueAt] != "value") ++valueAt;
+  if (valueAt == words.size()) {
+    if (words.size() >= 5) {
+      ApplyOption(words[2], words[4]);
+      return;
+    }
+    valueAt = words.size();
+  }
+  std::string name = words[2];
+  for (size_t i = 3; i < valueAt; ++i) name += " " + words[i];
+  ApplyOption(name, Word(words, valueAt + 1));
+}
+
+// xboard's "option NAME=VALUE", or "option NAME" for a button.
+void OptionCommand(const char* line) {
+  const char* text = line + std::strcspn(line, " ");
+  while (*text == ' ') ++text;
+  const std::string setting = text;
+  const size_t equals = setting.find('=');
+  const std::string name = setting.substr(0, equals);
+  const std::string value = equals == std::string::npos ? "" : setting.substr(equals + 1);
+  const std::vector<std::string> valueWords = SplitWords(value.c_str());
+  ApplyOption(name, valueWords.empty() ? "" : valueWords[0]);
+}
+
+// xboard's "memory N": the megabytes for the hash tables.
+void MemoryCommand(const char* line) {
+  const std::vector<std::string> words = SplitWords(line);
+  if (words.size() > 1) SetHashMegabytes(ReadReal(words[1].c_str()));
 }
 
 void SnCommand(const char* line) {
   std::vector<std::string> words = SplitWords(line);
-  if (words.size() > 1) Settings.limits = NodeLimits(ReadNodeCount(words[1].c_str()));
+  if (words.size() > 1) OwnLimits().nodeLimit = NodeLimits(ReadNodeCount(words[1].c_str())).nodeLimit;
 }
 
+// A fixed time per move; it holds until level gives a clock again.
 void StCommand(const char* line) {
   std::vector<std::string> words = SplitWords(line);
   if (words.size() < 2) return;
-  Settings.limits = MoveTimeLimits(MillisFromSeconds(ReadReal(words[1].c_str())));
+  OwnLimits();
+  Settings.control = TimeControl::MoveTime;
+  Settings.moveTimeMs = MillisFromSeconds(ReadReal(words[1].c_str()));
 }
 
+// The engine's clock; under st it changes nothing, since xboard sends it then too.
 void TimeCommand(const char* line) {
   std::vector<std::string> words = SplitWords(line);
   if (words.size() < 2) return;
+  OwnLimits();
   const int64_t ms = int64_t(ReadInt(words[1].c_str())) * 10;
-  Settings.limits = ClockBudget(ms > INT32_MAX ? INT32_MAX : ms < INT32_MIN ? INT32_MIN : int32_t(ms), Settings.incrementMs);
+  Settings.clockMs = ms > INT32_MAX ? INT32_MAX : ms < INT32_MIN ? INT32_MIN : int32_t(ms);
+  if (Settings.control != TimeControl::MoveTime) Settings.control = TimeControl::Clock;
+}
+
+// "level MPS BASE INC": MPS moves in each control (0: the whole game), BASE
+// minutes or minutes:seconds, INC seconds added after every move.
+void LevelCommand(const char* line) {
+  std::vector<std::string> words = SplitWords(line);
+  if (words.size() < 4) return;
+  OwnLimits();
+  const std::string& base = words[2];
+  const size_t colon = base.find(':');
+  double seconds = ReadReal(base.substr(0, colon).c_str()) * 60.0;
+  if (colon != std::string::npos) seconds += ReadReal(base.substr(colon + 1).c_str());
+  Settings.control = TimeControl::Clock;
+  Settings.movesPerControl = std::max(0, ReadInt(words[1].c_str()));
+  Settings.clockMs = MillisFromSeconds(seconds);
+  Settings.incrementMs = MillisFromSeconds(ReadReal(words[3].c_str()));
 }
 
 void SetboardCommand(const char* line) {
@@ -397,13 +590,10 @@ void SetboardCommand(const char* line) {
 
 void UndoCommand(const char*) { game.Undo(); }
 
-int32_t Within(double value, int32_t low, int32_t high) {
-  return value <= low ? low : value >= high ? high : int32_t(value);
-}
-
 // Each default announced is the value in force, within the announced range, so
 // that an interface that sets every option to its default changes nothing.
-// LimitKNPS announces 9999, the value that changes nothing.
+// LimitKNPS announces 9999, the value that changes nothing, unless a speed it
+// gave is in force.
 void UciCommand(const char*) {
   // After the console prompt the reply must still begin a line of its own.
   if (promptPending) Out("\n");
@@ -413,18 +603,17 @@ void UciCommand(const char*) {
   Out("%s", EngineName);
   Out("\n");
   Out("id author %s\n", EngineAuthor);
-  Out("option name Hash type spin default %d min 1 max 1024\n", Within(hashMegabytes, 1, 1024));
-  Out("option name MultiPV type spin default %d min 1 max %d\n", Within(Settings.multiPV, 1, RootLineCount), RootLineCount);
-  const std::pair<const char*, int32_t> weights[] = {
-      {"WeightMaterial", EvalWeights.material}, {"WeightPSQ", EvalWeights.psq},
-      {"WeightMobility", EvalWeights.mobility}, {"WeightKingSafety", EvalWeights.kingSafety},
-      {"WeightPawns", EvalWeights.pawns},       {"WeightPassedPawns", EvalWeights.passedPawns}};
-  for (const auto& [name, weight] : weights)
-    Out("option name %s type spin default %d min 1 max 999\n", name, Within(weight, 1, 999));
+  Out("option name Hash type spin default %d min 1 max %" PRId64 "\n", HashInForce(), MaxHashMegabytes());
+  Out("option name MultiPV type spin default %d min 1 max %d\n", MultiPvInRange(Settings.multiPV), RootLineCount);
+  for (size_t i = 0; i < std::size(WeightNames); ++i)
+    Out("option name %s type spin default %d min 1 max 999\n", WeightNames[i], Within(*WeightValues[i], 1, 999));
   Out("option name UCI_LimitStrength type check default %s\n", Settings.strength.strengthLimited ? "true" : "false");
-  Out("option name UCI_Elo type spin default %d min 1200 max 2400\n", Within(uciElo, 1200, 2400));
-  Out("option name LimitKNPS type spin default 9999 min 1 max 9999\n");
+  Out("option name UCI_Elo type spin default %d min %d max %d\n", Within(uciElo, MinElo, MaxElo), MinElo, MaxElo);
+  Out("option name LimitKNPS type spin default %d min 1 max 9999\n", KnpsInForce());
   Out("option name UCI_Chess960 type check default %s\n", uciChess960 ? "true" : "false");
+  Out("option name Move Overhead type spin default %d min 0 max %d\n", Settings.overheadMs, MaxMoveOverheadMs);
+  Out("option name OwnBook type check default %s\n", Settings.ownBook ? "true" : "false");
+  Out("option name Clear Hash type button\n");
   Out("uciok\n");
 }
 
@@ -460,13 +649,16 @@ const CommandRow Commands[] = {
     {"go", 2, GoCommand},
     {"help", 1, HelpCommand},
     {"isready", 7, IsReadyCommand},
+    {"level", 5, LevelCommand},
     {"limit", 2, LimitCommand},
     {"list", 2, ListCommand},
     {"load", 2, LoadCommand},
+    {"memory", 6, MemoryCommand},
     {"mirror", 2, MirrorCommand},
     {"mt", 2, MtCommand},
     {"new", 3, NewCommand},
     {"new960", 6, New960Command},
+    {"option", 6, OptionCommand},
     {"perft", 3, CountMovePaths},
     {"ping", 4, PingCommand},
     {"position", 8, PositionCommand},
@@ -515,9 +707,26 @@ SearchWorker& PreparedSearcher() {
   return w;
 }
 
-void SetHashMegabytes(double megabytes) {
+int64_t MaxHashMegabytes() {
+  // What the build can have in one piece: fendo32's address space holds no
+  // free run much beyond 1 GB once the program and its libraries are mapped
+  // (1100 MB already falls back to half). Within the half of the machine's
+  // memory that all tables together may take.
+  const int64_t addressable = sizeof(void*) == 8 ? int64_t(1) << 22 : 1024;
+  const int64_t machine = int64_t(MemoryCeiling() / 1048576.0);
+  return std::max<int64_t>(1, std::min(addressable, machine));
+}
+
+bool SetHashMegabytes(double megabytes) {
+  if (!(megabytes >= 1.0)) megabytes = 1.0;  // also no number at all
+  if (megabytes > double(MaxHashMegabytes())) {
+    Out("%sHash of %.15g MB refused: this machine can give at most %" PRId64 " MB; it stays at %.15g MB\n",
+        protocolMode == ProtocolMode::Uci ? "info string " : "", megabytes, MaxHashMegabytes(), hashMegabytes);
+    return false;
+  }
   hashMegabytes = megabytes;
   PrintHashSizes(SetHashSize(megabytes));
+  return true;
 }
 
 void SetUciChess960(bool on) {
@@ -528,6 +737,7 @@ void SetUciChess960(bool on) {
 void SetUciElo(int32_t elo) {
   uciElo = ClampElo(elo);
   Settings.strength.npsLimit = EloToNps(uciElo);
+  limitKnps = 9999;  // the speed is the Elo's now
 }
 
 std::string CommandLineText(const char* text) {
@@ -536,6 +746,16 @@ std::string CommandLineText(const char* text) {
   if (tidy.rfind("book load ", 0) == 0 || tidy.rfind("book save ", 0) == 0) tidy = TidyWords(text, 2);
   return tidy;
 }
+
+void SetLimitKnpsOption(int32_t knps) {
+  knps = std::clamp(knps, 1, 9999);
+  SetLimitKnps(Settings.strength, knps);
+  if (knps < 9999) limitKnps = knps;
+}
+
+int32_t MultiPvInRange(int64_t lines) { return int32_t(std::clamp<int64_t>(lines, 1, RootLineCount)); }
+
+int32_t OverheadInRange(int64_t ms) { return int32_t(std::clamp<int64_t>(ms, 0, MaxMoveOverheadMs)); }
 
 void RunLine(const char* text) {
   const std::string tidy = CommandLineText(text);

@@ -11,11 +11,24 @@
 extern Game game;  // the one current game
 extern bool forceMode;
 
+// xboard's time control: none, a fixed time per move (st) or a clock (level,
+// time), turned into the time limits when a search starts, for the position
+// and the overhead of that moment.
+enum class TimeControl { None, MoveTime, Clock };
+
 // What the commands set for the searches that follow.
 struct SearchSettings {
-  SearchLimits limits;  // sd, sn, st, time and the limit words of go
+  SearchLimits limits;  // sd, sn and the limit words of go; the time limits of st and time
+  // The start-up limits until a command sets one of its own.
+  bool startupLimits = true;
+  TimeControl control = TimeControl::None;
+  int32_t moveTimeMs = 0;       // st
+  int32_t clockMs = 0;          // time, or the base of level before the first time
+  int32_t movesPerControl = 0;  // level's; 0: the clock is for the rest of the game
   int32_t incrementMs = 0;
+  int32_t overheadMs = 10;      // Move Overhead: the interface's latency, kept off every budget
   int32_t multiPV = 1;
+  bool ownBook = true;
   StrengthLimit strength;
 };
 extern SearchSettings Settings;
@@ -36,7 +49,17 @@ void RunLine(const char* text);
 
 // The hash size and the Elo go through these, so that uci can announce the
 // values in force as the options' defaults.
-void SetHashMegabytes(double megabytes);
+// A request beyond what the machine can give is refused with a message and
+// changes nothing (false); below 1 MB, or no number, is the 1 MB minimum.
+bool SetHashMegabytes(double megabytes);
+// The largest Hash this build can have on this machine, in MB.
+int64_t MaxHashMegabytes();
 void SetUciElo(int32_t elo);
 // UCI_Chess960: castling written as the king taking its rook, and no book.
 void SetUciChess960(bool on);
+// LimitKNPS as the option and the setting give it.
+void SetLimitKnpsOption(int32_t knps);
+// The MultiPV line count held to 1..RootLineCount.
+int32_t MultiPvInRange(int64_t lines);
+// Move Overhead held to 0..MaxMoveOverheadMs.
+int32_t OverheadInRange(int64_t ms);

@@ -85,7 +85,10 @@ int main(int argc, char** argv) {
   }
   Settings.strength.strengthLimited = Config.GetInt("UCI_LimitStrength", 0) != 0;
   SetUciElo(Config.GetInt("UCI_Elo", 2100));  // what the UCI_Elo option announces
-  SetLimitKnps(Settings.strength, Config.GetInt("LimitKNPS", 9999));
+  SetLimitKnpsOption(Config.GetInt("LimitKNPS", 9999));
+  Settings.multiPV = MultiPvInRange(Config.GetInt("MultiPV", 1));
+  Settings.overheadMs = OverheadInRange(Config.GetInt("MoveOverhead", Settings.overheadMs));
+  Settings.ownBook = Config.GetFlag("OwnBook", true);
 
   // A batch run highlights only on a terminal, its banner too.
   if (batch) pipeFlag = !isatty(1);
@@ -100,7 +103,7 @@ int main(int argc, char** argv) {
 
   InitBitboards();
   InitHashKeys();
-  SetHashMegabytes(Config.GetReal("HashMB", 32.0));
+  if (!SetHashMegabytes(Config.GetReal("HashMB", 32.0))) SetHashMegabytes(32.0);
   InitBook();
   RandState = uint32_t(std::time(nullptr));
   game.SetInitial();

@@ -70,7 +70,7 @@ void Keep(const std::string& line) {
 bool MultiPvChange(SearchWorker& w, const char* line) {
   std::vector<std::string> words = SplitWords(line);
   if (words.size() < 5 || !SameTextIgnoringCase(words[2], "MultiPV")) return false;
-  w.multiPV = Settings.multiPV = ReadInt(words[4].c_str());
+  w.multiPV = Settings.multiPV = MultiPvInRange(ReadInt64(words[4].c_str()));
   return true;
 }
 

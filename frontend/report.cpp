@@ -129,7 +129,9 @@ void ProtocolReporter::OnBestMove(Move m) {
   }
 }
 
+// UCI has no result lines: the result is only said.
 void ProtocolReporter::OnGameOver(GameOver result) {
+  if (protocolMode == ProtocolMode::Uci) Out("info string ");
   switch (result) {
     case GameOver::WhiteMates: Out("1-0 {White mates}\n"); break;
     case GameOver::BlackMates: Out("0-1 {Black mates}\n"); break;

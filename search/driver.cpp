@@ -50,10 +50,17 @@ bool ReportGameEnd(SearchWorker& w, Position& game, const SearchRequest& request
   GameOver result;
   if (!FirstLegalMove(game, list))
     result = !game.InCheck() ? GameOver::Stalemate : game.side == Black ? GameOver::WhiteMates : GameOver::BlackMates;
-  else if (InsufficientMaterial(game))
+  else if (InsufficientMaterial(game)) {
     result = GameOver::Material;
-  else
+    if (request.answerGameOver) {
+      if (w.reporter) w.reporter->OnGameOver(result);
+      // Every move draws: one iteration names one, unless the answer waits for stop anyway.
+      if (!request.infinite) w.limits.depthLimit = 1;
+      return false;
+    }
+  } else {
     return false;
+  }
   if (w.reporter) w.reporter->OnGameOver(result);
   if (request.answerGameOver) {
     if (request.infinite) {

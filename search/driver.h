@@ -17,8 +17,10 @@ struct SearchRequest {
   std::vector<Move> searchMoves;  // the root moves to search (legal ones); empty: all of them
   // The interface waits for an answer to every go, also one without a move
   // when the game is over (under infinite, once it says stop).
+  // Such an interface also gets a move whenever there is a legal one: a draw by
+  // material is said, not answered in place of a move.
   bool answerGameOver = false;
-  bool useBook = true;  // false in a Chess960 game: the book knows the standard start only
+  bool useBook = true;  // the own book may answer; never in a Chess960 game, whose starts it does not know
 };
 
 // One finished iteration, as the loop hands it to its user.

@@ -16,8 +16,15 @@ inline SearchLimits NoLimits() { return MakeLimits(0, 0, 0, 0, 0); }
 // A fixed time per move, a node limit or a depth limit alone. Zero or less
 // asks for the smallest limit there is (1 ms, 1 node, depth 1), not for none:
 // only go infinite and analyze search without end.
-SearchLimits MoveTimeLimits(int32_t ms);
+// The time given to a move is that less the overhead (the margin kept for the
+// interface's latency), and never less than 1 ms.
+SearchLimits MoveTimeLimits(int32_t ms, int32_t overheadMs = 0);
 SearchLimits NodeLimits(int64_t count);
 SearchLimits DepthLimits(int32_t depth);
-// The budget from the time left on the engine's own clock and its increment.
-SearchLimits ClockBudget(int32_t clockMs, int32_t incrementMs);
+// The budget from the time left on the engine's own clock, its increment, the
+// moves to the next time control (0: the clock is for the rest of the game)
+// and the overhead: it plans within the time left less the overhead, takes a
+// larger share when few moves remain, and never all of it.
+SearchLimits ClockBudget(int32_t clockMs, int32_t incrementMs, int32_t movesToGo = 0, int32_t overheadMs = 0);
+// Upper bound of the Move Overhead option and setting, in ms.
+constexpr int32_t MaxMoveOverheadMs = 5000;

@@ -3,12 +3,17 @@
 
   tools/soak.py games   [--games 200] [--opponent fairymax|stockfish|self [--other BINARY]]
                         [--workers 5] [--openings tools/openings.txt] [--variant fischerandom]
+                        [--base-ms 10000] [--inc-ms 100] [--moves 40] [--st-ms 50]
+                        [--fendo-option "Move Overhead=50"]
   tools/soak.py analyze [--minutes 60] [--isready-every 5] [--protocol xboard|uci]
 
 `games` plays fast games between fendo64 and fairymax (or a second fendo64)
 through a small driver that keeps the clocks, with Debian's stockfish as the
 referee: it lists the legal moves and sees mate, stalemate and the draw rules.
-Each worker keeps its engines running from game to game, as a GUI does, so the
+The clock is a base time and an increment per move, with --moves a control of
+that many moves that repeats (the base is added again after each), or with
+--st-ms a fixed time per move that no move may exceed. Each worker keeps its
+engines running from game to game, as a GUI does, so the
 memory figures cover the whole run. Worker k drives fendo in xboard mode when
 k is even and in UCI mode when k is odd. With --openings, game pairs start from
 each line of the file in turn (coordinate moves), once with each colour, and
@@ -59,11 +64,14 @@ class Engine:
                                      stderr=subprocess.DEVNULL, text=True, bufsize=1,
                                      errors="replace")
         self.lines = queue.Queue()
+        self.sent_at = self.read_at = time.monotonic()
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
+        # Each line with the moment it was read, as an interface's clock stops on
+        # it: the driver's own delays in taking it from the queue are not the engine's.
         for line in self.proc.stdout:
-            self.lines.put(line.rstrip("\n"))
+            self.lines.put((line.rstrip("\n"), time.monotonic()))
         self.lines.put(None)  # end of output
 
     def send(self, text):
@@ -72,6 +80,7 @@ class Engine:
             self.proc.stdin.flush()
         except (BrokenPipeError, OSError, ValueError):
             pass  # a dead engine shows itself as end of output
+        self.sent_at = time.monotonic()  # the last line sent starts the engine's clock
 
     def expect(self, match, timeout, seen=None):
         """The first line for which match(line) holds; None on timeout or end of output.
@@ -82,12 +91,13 @@ class Engine:
             if left <= 0:
                 return None
             try:
-                line = self.lines.get(timeout=left)
+                item = self.lines.get(timeout=left)
             except queue.Empty:
                 return None
-            if line is None:
+            if item is None:
                 self.lines.put(None)  # keep the end visible to later waits
                 return None
+            line, self.read_at = item
             if match(line):
                 return line
             if seen is not None:
@@ -98,13 +108,13 @@ class Engine:
         lines = []
         while True:
             try:
-                line = self.lines.get_nowait()
+                item = self.lines.get_nowait()
             except queue.Empty:
                 return lines
-            if line is None:
+            if item is None:
                 self.lines.put(None)
                 return lines
-            lines.append(line)
+            lines.append(item[0])
 
     def alive(self):
         return self.proc.poll() is None
@@ -178,23 +188,30 @@ class XboardPlayer:
                 break
         self.engine.send("easy")
 
+    def set_option(self, name, value):
+        self.engine.send(f"option {name}={value}")
+
     def sync(self, timeout=10):
         self.ping += 1
         self.engine.send(f"ping {self.ping}")
         return self.engine.expect(lambda l: after_prompt(l) == f"pong {self.ping}", timeout) is not None
 
-    def new_game(self, base_ms, inc_ms, fen=None):
+    def new_game(self, tc, fen=None):
         self.engine.send("new")
         if self.variant != "normal":
             self.engine.send("variant " + self.variant)
         if fen:
             self.engine.send("setboard " + fen)
         self.engine.send("easy")
-        self.engine.send(f"level 0 {base_ms // 60000}:{base_ms // 1000 % 60:02d} {inc_ms / 1000:g}")
+        if tc.st_ms:
+            self.engine.send(f"st {tc.st_ms / 1000:g}")
+        else:
+            seconds = tc.base_ms % 60000 / 1000
+            self.engine.send(f"level {tc.moves} {tc.base_ms // 60000}:{seconds:02g} {tc.inc_ms / 1000:g}")
         self.fresh = True
         return self.sync()
 
-    def get_move(self, moves, own_ms, opp_ms, inc_ms, timeout, notes):
+    def get_move(self, moves, own_ms, opp_ms, tc, timeout, notes):
         """The engine's move, or its resignation or claim as printed; None if silent.
         The moves are in the engine's notation (castling as O-O in Chess960)."""
         self.engine.drain()  # whatever followed its last move
@@ -237,20 +254,28 @@ class UciPlayer:
         for option in options + (("UCI_Chess960", "true"),) if variant == "fischerandom" else options:
             self.engine.send(f"setoption name {option[0]} value {option[1]}")
 
+    def set_option(self, name, value):
+        self.engine.send(f"setoption name {name} value {value}")
+
     def sync(self, timeout=10):
         self.engine.send("isready")
         return self.engine.expect(lambda l: after_prompt(l) == "readyok", timeout) is not None
 
-    def new_game(self, base_ms, inc_ms, fen=None):
+    def new_game(self, tc, fen=None):
         self.fen = fen
         self.engine.send("ucinewgame")
         return self.sync()
 
-    def get_move(self, moves, own_ms, opp_ms, inc_ms, timeout, notes):
+    def get_move(self, moves, own_ms, opp_ms, tc, timeout, notes):
         white = len(moves) % 2 == 0
         wtime, btime = (own_ms, opp_ms) if white else (opp_ms, own_ms)
         self.engine.send(position_command(moves, self.fen))
-        self.engine.send(f"go wtime {max(wtime, 1)} btime {max(btime, 1)} winc {inc_ms} binc {inc_ms}")
+        if tc.st_ms:
+            self.engine.send(f"go movetime {tc.st_ms}")
+        else:
+            togo = f" movestogo {tc.moves - len(moves) // 2 % tc.moves}" if tc.moves else ""
+            self.engine.send(f"go wtime {max(wtime, 1)} btime {max(btime, 1)} winc {tc.inc_ms} binc {tc.inc_ms}"
+                             + togo)
         line = self.engine.expect(lambda l: after_prompt(l).startswith("bestmove "), timeout)
         if line is None:
             return None
@@ -266,14 +291,16 @@ class UciPlayer:
 class Seat:
     """One engine of a worker, restarted after a crash or a hang."""
 
-    def __init__(self, kind, argv, cwd, name):
-        self.kind, self.argv, self.cwd, self.name = kind, argv, cwd, name
+    def __init__(self, kind, argv, cwd, name, options=()):
+        self.kind, self.argv, self.cwd, self.name, self.options = kind, argv, cwd, name, options
         self.is_fendo = "fendo" in name
         self.lives = []  # per process: [start kB, end kB, peak kB, games, kB after the first game]
         self.start()
 
     def start(self):
         self.player = self.kind(self.argv, self.cwd, self.name)
+        for name, value in self.options:
+            self.player.set_option(name, value)
         self.player.sync(30)
         self.lives.append([self.player.engine.memory_kb()[0], 0, 0, 0, 0])
 
@@ -291,17 +318,29 @@ class Seat:
             life[2] = max(life[2], hwm)
 
 
-def play_game(white, black, referee, base_ms, inc_ms, max_plies, opening=(), start=None):
+class TimeControl:
+    """base_ms and inc_ms per move, moves per control (0: the whole game), or st_ms per move."""
+
+    def __init__(self, base_ms, inc_ms, moves=0, st_ms=0):
+        self.base_ms, self.inc_ms, self.moves, self.st_ms = base_ms, inc_ms, moves, st_ms
+
+    def __str__(self):
+        if self.st_ms:
+            return f"{self.st_ms / 1000:g} s per move"
+        return (f"{self.moves} moves in " if self.moves else "") + f"{self.base_ms / 1000:g} s + {self.inc_ms / 1000:g} s"
+
+
+def play_game(white, black, referee, tc, max_plies, opening=(), start=None):
     """Result, reason, moves and faults of one game from the opening's moves (or from the
     FEN start, a Chess960 position); faults are dicts."""
     seats = (white, black)
     faults = []
     for seat in seats:
-        if not seat.player.new_game(base_ms, inc_ms, start):
+        if not seat.player.new_game(tc, start):
             faults.append({"kind": "no answer to a new game", "engine": seat.name})
             seat.restart()
-            seat.player.new_game(base_ms, inc_ms, start)
-    clocks = [base_ms, base_ms]
+            seat.player.new_game(tc, start)
+    clocks = [tc.st_ms or tc.base_ms] * 2
     moves, keys = list(opening), {}
     texts = list(opening)  # the moves as an xboard engine reads them
     result = reason = None
@@ -327,13 +366,15 @@ def play_game(white, black, referee, base_ms, inc_ms, max_plies, opening=(), sta
         seat = seats[side]
         loses = "0-1" if side == 0 else "1-0"
         notes = []
-        started = time.monotonic()
         xboard = isinstance(seat.player, XboardPlayer)
-        move = seat.player.get_move(texts if xboard else moves, clocks[side], clocks[1 - side], inc_ms,
+        move = seat.player.get_move(texts if xboard else moves, clocks[side], clocks[1 - side], tc,
                                     clocks[side] / 1000 + REPLY_GRACE_S, notes)
+        # From the line that made the engine think to the line of its answer, as an
+        # interface counts it.
+        engine = seat.player.engine
+        used_ms = int((engine.read_at - engine.sent_at) * 1000) if move is not None else 0
         if move is not None and xboard and start:
             move = from_castling_text(move, fen, legal)
-        used_ms = int((time.monotonic() - started) * 1000)
         for note in notes:
             faults.append({"kind": "complaint", "engine": seat.name, "text": note, "fen": fen})
         if move is None:
@@ -358,7 +399,12 @@ def play_game(white, black, referee, base_ms, inc_ms, max_plies, opening=(), sta
                            "over_ms": -clocks[side]})
             result, reason = loses, f"{seat.name} lost on time"
             break
-        clocks[side] += inc_ms
+        if tc.st_ms:
+            clocks[side] = tc.st_ms  # every move has the same time
+        else:
+            clocks[side] += tc.inc_ms
+            if tc.moves and (len(moves) // 2 + 1) % tc.moves == 0:
+                clocks[side] += tc.base_ms  # the next control
         if move not in legal:
             faults.append({"kind": "illegal move", "engine": seat.name, "fen": fen, "move": move})
             result, reason = loses, f"{seat.name} illegal move {move}"
@@ -395,6 +441,9 @@ def elo_line(score):
 
 
 def run_games(args):
+    # Reader threads hand over the lines they read within 0.5 ms instead of the
+    # interpreter's 5 ms, which would otherwise count on the engines' clocks.
+    sys.setswitchinterval(0.0005)
     fendo = [os.path.abspath(args.fendo)]
     label = os.path.basename(args.fendo)
     if find_program("stockfish") is None:
@@ -413,6 +462,8 @@ def run_games(args):
             openings = [line.split() for line in f if line.strip() and not line.startswith("#")]
         if not openings:
             sys.exit(f"{args.openings} holds no opening")
+    tc = TimeControl(args.base_ms, args.inc_ms, args.moves, args.st_ms)
+    options = [tuple(o.split("=", 1)) for o in args.fendo_option]
     log = open(args.log, "w")
     lock = threading.Lock()
     games = []
@@ -432,7 +483,7 @@ def run_games(args):
                 return lambda argv, cwd, name: XboardPlayer(argv, cwd, name, args.variant)
             return lambda argv, cwd, name: UciPlayer(argv, cwd, name, args.variant, options)
 
-        ours = Seat(player(kind), fendo, work, f"{label}/{proto}#{k}")
+        ours = Seat(player(kind), fendo, work, f"{label}/{proto}#{k}", options)
         if args.opponent == "self":
             other = [os.path.abspath(args.other)] if args.other else fendo
             theirs = Seat(player(XboardPlayer), other, work, f"{os.path.basename(other[0])}/xboard#{k}b")
@@ -455,8 +506,7 @@ def run_games(args):
             white, black = (ours, theirs) if n % 2 == 0 else (theirs, ours)
             opening = openings[n // 2 % len(openings)] if openings else ()
             start = starts[n // 2] if args.variant == "fischerandom" else None
-            result, reason, moves, faults = play_game(white, black, referee, args.base_ms,
-                                                      args.inc_ms, args.max_plies, opening, start)
+            result, reason, moves, faults = play_game(white, black, referee, tc, args.max_plies, opening, start)
             with lock:
                 games.append((n, white.name, black.name, result, reason, len(moves), faults, white is ours))
                 log.write(f"game {n + 1}: {white.name} - {black.name} {result} ({reason}), "
@@ -495,8 +545,9 @@ def run_games(args):
     for g in games:
         key = re.sub(r"#\d+b?", "", g[4])
         reasons[key] = reasons.get(key, 0) + 1
-    lines = [f"games: {len(games)} in {minutes:.1f} min, {args.base_ms / 1000:g} s + {args.inc_ms / 1000:g} s,"
-             f" {label} against {args.opponent}, {args.workers} workers",
+    lines = [f"games: {len(games)} in {minutes:.1f} min, {tc},"
+             f" {label} against {args.opponent}, {args.workers} workers"
+             + "".join(f", {o}" for o in args.fendo_option),
              f"{label} (first seat) +{score['win']} ={score['draw']} -{score['loss']}",
              elo_line(score),
              "endings: " + ", ".join(f"{r} {c}" for r, c in sorted(reasons.items(), key=lambda x: -x[1]))]
@@ -628,6 +679,10 @@ def main():
     games.add_argument("--workers", type=int, default=5)
     games.add_argument("--base-ms", type=int, default=10000)
     games.add_argument("--inc-ms", type=int, default=100)
+    games.add_argument("--moves", type=int, default=0, help="moves per control, repeating (0: the whole game)")
+    games.add_argument("--st-ms", type=int, default=0, help="a fixed time per move instead of a clock")
+    games.add_argument("--fendo-option", action="append", default=[], metavar="NAME=VALUE",
+                       help="an option for fendo, set in either protocol (repeatable)")
     games.add_argument("--max-plies", type=int, default=400)
     games.add_argument("--openings", help="a file of openings, one line of coordinate moves each,"
                        " each played once with either colour; the engines then play without a book")

@@ -174,7 +174,7 @@ def uci_position_and_go_kept(binary):
         if reply not in sf.legal_moves("startpos", ["e2e4"]):
             raise Failure("the kept go answered %s, not a move after e2e4 (first %s)"
                           % (reply, first.group(1).decode()))
-        check_fen(e, sf.fen("startpos", ["e2e4", reply]), "after the kept go")
+        check_fen(e, sf.fen("startpos", ["e2e4"]), "after the kept go: go leaves the position alone")
         quit_engine(e)
 
 

@@ -316,14 +316,20 @@ def game_end_lines(binary):
             e.expect(result + without_counters(fen) + b"\n\n")
             e.send("quit")
             e.expect_exit(0)
-        with Engine(binary) as e:  # UCI: the result and a null move
+        with Engine(binary) as e:  # UCI: the result said, and a null move or, with moves left, a move
             e.until_prompt()
             e.send("uci")
             e.read_until(b"uciok\n")
             e.send("position fen " + fen)
             e.send("go wtime 1000 btime 1000")
             e.send("isready")
-            e.expect(result + b"bestmove 0000\nreadyok\n")
+            e.expect(b"info string " + result)
+            if b"material" in result:
+                _, m = e.read_until(re.compile(rb"\nbestmove (\S+)\nreadyok\n"))
+                if not m.group(1).startswith((b"a1", b"b1")):  # the king or the knight moves
+                    raise Failure("in %s the answer was %s" % (fen, show(m.group(0))))
+            else:
+                e.expect(b"bestmove 0000\nreadyok\n")
             e.send("quit")
             e.expect_exit(0)
 

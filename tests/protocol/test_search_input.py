@@ -78,6 +78,14 @@ def quit_engine(e):
 
 # -- thinking ----------------------------------------------------------------------
 
+def after_move(sf, dialect, moves, move):
+    """The game after the engine's move: xboard plays it on the game, UCI's go leaves
+    the position of the last position command alone."""
+    if move not in sf.legal_moves("startpos", moves):
+        raise Failure("%s is not legal after %s" % (move, moves))
+    return sf.fen("startpos", moves + [move] if dialect == "xboard" else moves)
+
+
 def isready_while_thinking(dialect):
     """readyok comes at once and the search goes on reporting until stopped; one move."""
     def run(binary):
@@ -89,7 +97,7 @@ def isready_while_thinking(dialect):
             out = sync(e)
             if b"move" in out:
                 raise Failure("a second move: %s" % show(out))
-            check_fen(e, sf.fen("startpos", [move]), "after the move")
+            check_fen(e, after_move(sf, dialect, [], move), "after the move")
             quit_engine(e)
     return run
 
@@ -107,7 +115,7 @@ def stop_plays(dialect, line):
             out = sync(e)
             if b"move" in out:
                 raise Failure("a second move: %s" % show(out))
-            check_fen(e, sf.fen("startpos", ["e2e4", move]), "after the move")
+            check_fen(e, after_move(sf, dialect, ["e2e4"], move), "after the move")
             quit_engine(e)
     return run
 
@@ -167,7 +175,7 @@ def kept_while_thinking(dialect):
                 after_d4 = sf.fen("startpos", ["d2d4"])
                 if not out.startswith(("pong 3\n%s\n\n" % after_d4).encode()):
                     raise Failure("after the bestmove: %s" % show(out))
-                check_fen(e, sf.fen("startpos", ["d2d4", second]), "after the kept go")
+                check_fen(e, after_move(sf, dialect, ["d2d4"], second), "after the kept go")
             quit_engine(e)
     return run
 

@@ -15,14 +15,15 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import driver  # noqa: E402
-from driver import Engine, Failure, show  # noqa: E402
+from driver import Engine, Failure, as_bytes, show  # noqa: E402
 from dialog import (BESTMOVE, INITIAL_FEN, Re, Stockfish, check_fen, info_lines, position_is,  # noqa: E402
                     run_steps, start, sync)
 
-IDENTIFICATION = (b"id name Fendo 7.2 RX\n"
-                  b"id author Brannoc\n"
-                  b"option name Hash type spin default 32 min 1 max 1024\n"
-                  b"option name MultiPV type spin default 1 min 1 max 128\n"
+# The Hash maximum is what the build can have on this machine (Hash_maximum).
+IDENTIFICATION_HEAD = (b"id name Fendo 7.2 RX\n"
+                       b"id author Brannoc\n")
+HASH_LINE = re.compile(rb"option name Hash type spin default 32 min 1 max (\d+)\n")
+IDENTIFICATION = (b"option name MultiPV type spin default 1 min 1 max 128\n"
                   b"option name WeightMaterial type spin default 100 min 1 max 999\n"
                   b"option name WeightPSQ type spin default 100 min 1 max 999\n"
                   b"option name WeightMobility type spin default 100 min 1 max 999\n"
@@ -33,7 +34,20 @@ IDENTIFICATION = (b"id name Fendo 7.2 RX\n"
                   b"option name UCI_Elo type spin default 2100 min 1200 max 2400\n"
                   b"option name LimitKNPS type spin default 9999 min 1 max 9999\n"
                   b"option name UCI_Chess960 type check default false\n"
+                  b"option name Move Overhead type spin default 10 min 0 max 5000\n"
+                  b"option name OwnBook type check default true\n"
+                  b"option name Clear Hash type button\n"
                   b"uciok\n")
+
+
+def expect_identification(e, start_of_line=b""):
+    """The reply to uci; returns the Hash maximum announced."""
+    e.expect(start_of_line + IDENTIFICATION_HEAD)
+    m = HASH_LINE.match(e.read_until(b"\n")[0] + b"\n")
+    if not m:
+        raise Failure("no Hash line where expected: %s" % show(e.output()[-1500:]))
+    e.expect(IDENTIFICATION)
+    return int(m.group(1))
 AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3"
 AFTER_E4_E5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6"
 SOME = "4k3/8/8/8/8/8/8/R3K3 b Q - 0 9"
@@ -57,7 +71,10 @@ def identification(binary):
         e.until_prompt()
         for start_of_line in (b"\n", b""):
             e.send("uci")
-            e.expect(start_of_line + IDENTIFICATION)
+            most = expect_identification(e, start_of_line)
+            # fendo32 has no more than 1 GB in one piece; fendo64 has what the machine has.
+            if most < 1024 or (binary.endswith("32") and most != 1024):
+                raise Failure("Hash announces a maximum of %d MB" % most)
         e.send("isready")
         e.expect(b"readyok\n")
         e.send("quit")
@@ -145,7 +162,7 @@ def long_game(binary):
             run_steps(e, [(line, ""), position_is(expected)])
             e.send("go nodes 3000")
             _, move = bestmove(e)
-            check_fen(e, expected if move == "0000" else sf.fen("startpos", moves + [move]), "after the search")
+            check_fen(e, expected, "after the search")
             e.send("quit")
             e.expect_exit(0)
 
@@ -186,7 +203,7 @@ def go_case(before, line, kind):
             for setup in ["position startpos"] + before:
                 e.send(setup)
                 if setup.startswith("go"):
-                    moves.append(bestmove(e)[1])
+                    bestmove(e)  # the game stays as the position command left it
                 elif setup.startswith("position startpos moves"):
                     moves = setup.split()[3:]
             e.send(line)
@@ -208,22 +225,30 @@ def go_case(before, line, kind):
                 if deepest != kind[1]:
                     raise Failure("deepest reported depth %d, expected %d" % (deepest, kind[1]))
             check_once(e, line)
-            check_fen(e, sf.fen("startpos", moves + [move]), "after bestmove %s" % move)
+            if move not in sf.legal_moves("startpos", moves):
+                raise Failure("bestmove %s is not legal" % move)
+            check_fen(e, sf.fen("startpos", moves), "after bestmove %s: go leaves the position alone" % move)
             e.send("quit")
             e.expect_exit(0)
     return run
 
 
+# UCI has no result lines: the result is an info string. Without a legal move the
+# answer is bestmove 0000; with one, a move, also in a draw by material.
 GAME_ENDS = [
-    ("Black mated", "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", "1-0 {White mates}\n"),
-    ("White mated", "6k1/8/8/8/8/8/5PPP/r5K1 w - - 0 1", "0-1 {Black mates}\n"),
-    ("stalemate", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "1/2-1/2 {Draw: stalemate}\n"),
-    ("bare material", "8/8/8/4k3/8/8/8/4KB2 w - - 0 1", "1/2-1/2 {Draw: material}\n"),
+    ("Black mated", "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", "1-0 {White mates}\n", "bestmove 0000\n"),
+    ("White mated", "6k1/8/8/8/8/8/5PPP/r5K1 w - - 0 1", "0-1 {Black mates}\n", "bestmove 0000\n"),
+    ("stalemate", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "1/2-1/2 {Draw: stalemate}\n", "bestmove 0000\n"),
+    ("bare material", "8/8/8/4k3/8/8/8/4KB2 w - - 0 1", "1/2-1/2 {Draw: material}\n",
+     rb"info multipv 1 depth 1 score cp 0 [^\n]*\n(info time [^\n]*\n)?\nbestmove (e1|f1)[a-h][1-8]\n"),
 ]
 
 
-def game_end_case(fen, result):
-    return uci_session([("position fen " + fen, ""), ("go wtime 60000 btime 60000", result + "bestmove 0000\n"),
+def game_end_case(fen, result, answer):
+    said = re.escape(b"info string " + result.encode())
+    return uci_session([("position fen " + fen, ""),
+                        ("go wtime 60000 btime 60000", Re(said + as_bytes(answer if isinstance(answer, bytes)
+                                                                          else re.escape(answer.encode())))),
                         position_is(" ".join(fen.split()[:4]))])
 
 
@@ -297,7 +322,7 @@ def multipv_case(settings, lines):
                     raise Failure("a report not ordered by score: %s" % scores)
             if lines and not any(len(group) == lines for group in groups):
                 raise Failure("no report of %d lines: %s" % (lines, show(out)))
-            check_fen(e, sf.fen("startpos", [move]), "after bestmove %s" % move)
+            check_fen(e, sf.fen("startpos", []), "after bestmove %s" % move)
             e.send("quit")
             e.expect_exit(0)
     return run
@@ -360,6 +385,71 @@ def hash_sizes(binary):
         e.expect_exit(0)
 
 
+def hash_beyond_the_machine(binary):
+    """A Hash beyond the announced maximum is refused with a message; the size stays
+    and the next uci announces it."""
+    with start(binary, "uci") as e:
+        e.send("uci")
+        most = expect_identification(e)
+        run_steps(e, [("setoption name Hash value 16", ""),
+                      ("setoption name Hash value %d" % (most + 1),
+                       "info string Hash of %d MB refused: this machine can give at most %d MB; it stays at 16 MB\n"
+                       % (most + 1, most)),
+                      ("setoption name Hash value 1e300", Re(rb"info string Hash of 1e\+300 MB refused: [^\n]*\n"))])
+        e.send("uci")
+        e.read_until(b"option name Hash type spin default 16 min 1 max %d\n" % most)
+        e.read_until(b"uciok\n")
+        e.send("quit")
+        e.expect_exit(0)
+
+
+def nodes_of(e, go):
+    out, _ = bestmove(e)
+    return max(i[4] for i in info_lines(out))
+
+
+def clear_hash(binary):
+    """A search again of the same position finds its own entries and needs fewer nodes;
+    after Clear Hash it needs as many as the first (go leaves the position alone)."""
+    with start(binary, "uci") as e:
+        e.send("position startpos moves e2e4 e7e5")
+        counts = []
+        for before in (None, None, "setoption name Clear Hash", None, "setoption name clear hash"):
+            if before:
+                e.send(before)
+            e.send("go depth 7")
+            counts.append(nodes_of(e, "go depth 7"))
+        first, again, cleared, again2, cleared2 = counts
+        if not (again < first and cleared == first and again2 < first and cleared2 == first):
+            raise Failure("nodes of the five searches: %s" % counts)
+        e.send("quit")
+        e.expect_exit(0)
+
+
+def own_book(binary):
+    """With a book the engine answers from it without a search; OwnBook false (the
+    option or Fendo.ini) makes it search."""
+    book = {"book.txt": "e4 e5\n"}
+    for ini, options, from_book in [(None, [], True),
+                                    (None, ["setoption name OwnBook value false"], False),
+                                    (None, ["setoption name OwnBook value false", "setoption name OwnBook value true"],
+                                     True),
+                                    ("OwnBook 0\n", [], False),
+                                    ("OwnBook false\n", ["setoption name OwnBook value true"], True)]:
+        files = dict(book, **({"Fendo.ini": ini} if ini else {}))
+        with Engine(binary, files=files) as e:
+            e.until_prompt()
+            e.send("uci")
+            e.read_until(b"uciok\n")
+            run_steps(e, [(line, "") for line in options] + [("position startpos", "")])
+            e.send("go depth 3")
+            out, move = bestmove(e)
+            if from_book != (not info_lines(out)) or (from_book and move != "e2e4"):
+                raise Failure("Fendo.ini %r, %s: bestmove %s after %s" % (ini, options, move, show(out)))
+            e.send("quit")
+            e.expect_exit(0)
+
+
 # -- bad input -------------------------------------------------------------------------
 
 def bad_input(binary):
@@ -414,16 +504,20 @@ CASES = [
     for name, line, w in MISPLACED] + [
     ("position: a game of 700 half-moves", long_game),
 ] + [("go: " + name, go_case(before, line, kind)) for name, before, line, kind in GO] + [
-    ("game end: " + name, game_end_case(fen, result)) for name, fen, result in GAME_ENDS] + [
+    ("game end: " + name, game_end_case(fen, result, answer)) for name, fen, result, answer in GAME_ENDS] + [
     ("options: the weights", weights),
     ("options: MultiPV 3", multipv_case(["setoption name MultiPV value 3"], 3)),
     ("options: MultiPV beyond the root moves", multipv_case(["setoption name MultiPV value 200"], 20)),
-    ("options: MultiPV 0 prints no lines", multipv_case(["setoption name MultiPV value 0"], 0)),
+    ("options: MultiPV 0 is the minimum, one line", multipv_case(["setoption name MultiPV value 0"], 1)),
+    ("options: a negative MultiPV is one line", multipv_case(["setoption name MultiPV value -7"], 1)),
     ("options: multipv in lower case is MultiPV", multipv_case(["setoption name multipv value 3"], 3)),
     ("options: MultiPV without a value changes nothing",
      multipv_case(["setoption name MultiPV value 3", "setoption name MultiPV value", "setoption name MultiPV"], 3)),
     ("options: strength limiting", strength),
     ("options: Hash", hash_sizes),
+    ("options: Hash beyond the machine is refused", hash_beyond_the_machine),
+    ("options: Clear Hash", clear_hash),
+    ("options: OwnBook", own_book),
     ("bad input", bad_input),
 ]
 

@@ -24,7 +24,8 @@ MATE_IN_ONE = "k7/8/1K6/8/8/8/8/7R w - - 0 1"     # Rh8#
 MATE_IN_TWO = "k7/8/2K5/8/8/8/8/7R w - - 0 1"     # Kb6 Kb8 Rh8#, no mate in one
 BLACK_MATED = "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1"
 ANY_BESTMOVE = re.compile(rb"bestmove (\S+)\n")  # also the one after a game result
-OPTION = re.compile(rb"option name (\S+) type (\S+) default (\S+)")
+# A name may be several words (Move Overhead); a button has no default.
+OPTION = re.compile(rb"option name (.+?) type (\S+)(?: default (\S+))?[^\n]*\n")
 
 
 def uci_engine(binary, files=None):
@@ -73,8 +74,8 @@ def compliance(binary):
         e.expect(b"id name Fendo 7.2 RX\n")
         e.expect(b"id author Brannoc\n")
         options = e.read_until(b"uciok\n")[0]
-        if len(OPTION.findall(options)) != 12:
-            raise Failure("not twelve options before uciok: %s" % show(options))
+        if len(OPTION.findall(options)) != 15:
+            raise Failure("not fifteen options before uciok: %s" % show(options))
         if ready(e):
             raise Failure("isready answered more than readyok")
         e.send("ucinewgame")
@@ -224,6 +225,25 @@ DEFAULTS = [
     ("UCI_LimitStrength 1\n", "UCI_LimitStrength", "true"),
     ("LimitKNPS 500\n", "UCI_LimitStrength", "true"),
     ("WeightPawns 150\n", "WeightPawns", "150"),
+    # Held to the announced ranges; a Hash beyond the machine is refused for the 32 MB default.
+    ("HashMB abc\n", "Hash", "1"),
+    ("HashMB 99999999999\n", "Hash", "32"),
+    (None, "LimitKNPS", "9999"),
+    ("LimitKNPS 500\n", "LimitKNPS", "500"),
+    ("LimitKNPS 0\n", "LimitKNPS", "1"),
+    ("LimitKNPS 500\nUCI_LimitStrength 0\n", "LimitKNPS", "500"),  # LimitKNPS switches it on
+    (None, "MultiPV", "1"),
+    ("MultiPV 0\n", "MultiPV", "1"),
+    ("MultiPV 300\n", "MultiPV", "128"),
+    ("MultiPV 5\n", "MultiPV", "5"),
+    (None, "Move Overhead", "10"),
+    ("MoveOverhead 250\n", "Move Overhead", "250"),
+    ("MoveOverhead 99999\n", "Move Overhead", "5000"),
+    ("MoveOverhead -3\n", "Move Overhead", "0"),
+    (None, "OwnBook", "true"),
+    ("OwnBook 0\n", "OwnBook", "false"),
+    ("OwnBook false\n", "OwnBook", "false"),
+    ("OwnBook 1\n", "OwnBook", "true"),
 ]
 
 
@@ -247,6 +267,25 @@ SETOPTIONS = [
     ("setoption name MULTIPV value 4", "MultiPV", "4"),
     ("setoption name uci_chess960 value TRUE", "UCI_Chess960", "true"),
     ("setoption name UCI_Chess960 value false", "UCI_Chess960", "false"),
+    # Held to the announced ranges.
+    ("setoption name MultiPV value 0", "MultiPV", "1"),
+    ("setoption name MultiPV value 1000", "MultiPV", "128"),
+    ("setoption name Hash value 0", "Hash", "1"),
+    ("setoption name Hash value 16", "Hash", "16"),
+    ("setoption name Hash value abc", "Hash", "1"),
+    ("setoption name Hash value 99999999999", "Hash", "1"),  # refused: beyond the machine
+    ("setoption name Move Overhead value 300", "Move Overhead", "300"),
+    ("setoption name move overhead value -5", "Move Overhead", "0"),
+    ("setoption name Move Overhead value 9999", "Move Overhead", "5000"),
+    ("setoption name OwnBook value false", "OwnBook", "false"),
+    ("setoption name ownbook value TRUE", "OwnBook", "true"),
+    # LimitKNPS announces the speed it gave while it is in force.
+    ("setoption name LimitKNPS value 50", "LimitKNPS", "50"),
+    ("setoption name LimitKNPS value 9999", "LimitKNPS", "50"),  # 9999 changes nothing
+    ("setoption name LimitKNPS value 0", "LimitKNPS", "1"),
+    ("setoption name UCI_LimitStrength value false", "LimitKNPS", "9999"),
+    ("setoption name UCI_LimitStrength value true", "LimitKNPS", "1"),
+    ("setoption name UCI_Elo value 1500", "LimitKNPS", "9999"),  # the speed is the Elo's
 ]
 
 
@@ -296,7 +335,8 @@ CASES = [
     ("go mate", go_mate),
     ("go searchmoves", go_searchmoves),
     ("go infinite with a mate in one waits for stop", infinite_mate_in_one),
-    ("go infinite in a finished game waits for stop", infinite_waits("fen " + BLACK_MATED, b"1-0 {White mates}\n")),
+    ("go infinite in a finished game waits for stop",
+     infinite_waits("fen " + BLACK_MATED, b"info string 1-0 {White mates}\n")),
     ("go infinite asks no book", infinite_waits("startpos", None, files={"book.txt": "e4 e5\n"})),
     ("quit while go infinite waits", infinite_quit),
     ("announced defaults are the values in force", announced_defaults),

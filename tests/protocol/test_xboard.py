@@ -16,14 +16,21 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import driver  # noqa: E402
-from driver import Failure, show  # noqa: E402
+from driver import Engine, Failure, show  # noqa: E402
 from dialog import (INITIAL_FEN, XBOARD_MOVE, FEN_HEADER, Re, Stockfish, board_text, check_fen,  # noqa: E402
                     position_is, run_steps, start, sync, thinking_lines)
 
-FEATURES = b"\nfeature myname=\"Fendo 7.2 RX\" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 variants=\"normal,fischerandom\" done=1\n\n"
+FEATURES = (b"\nfeature myname=\"Fendo 7.2 RX\" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 memory=1 variants=\"normal,fischerandom\""
+            b' option="OwnBook -check 1" option="MultiPV -spin 1 1 128" option="Move Overhead -spin 10 0 5000"'
+            b' option="WeightMaterial -spin 100 1 999" option="WeightPSQ -spin 100 1 999"'
+            b' option="WeightMobility -spin 100 1 999" option="WeightKingSafety -spin 100 1 999"'
+            b' option="WeightPawns -spin 100 1 999" option="WeightPassedPawns -spin 100 1 999"'
+            b' option="UCI_LimitStrength -check 0" option="UCI_Elo -spin 2100 1200 2400"'
+            b' option="LimitKNPS -spin 9999 1 9999" done=1\n\n')
 AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3"
 AFTER_E4_E5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6"
 EVAL = Re(rb"eval = -?\d+\n")
+EVAL_VALUE = re.compile(rb"eval = (-?\d+)\n")
 INITIAL_LIST = ("h2h3 h2h4 g2g3 g2g4 f2f3 f2f4 e2e3 e2e4 d2d3 d2d4 c2c3 c2c4 b2b3 b2b4 a2a3 a2a4 "
                 "g1h3 g1f3 b1c3 b1a3  -- total 20 moves\n")
 PINNED = "4k3/4r3/8/8/8/8/4B3/4K3 w - -"  # the bishop may not leave the e-file
@@ -94,9 +101,20 @@ def moves_then_go(binary):
 
 LIMITS = [
     ("sd 4 stops at depth 4", ["sd 4"], ("depth", 4)),
-    ("time after sd leaves no depth limit", ["sd 3", "time 10000000"], "runs"),
+    # sd and sn hold beside the clock (time, level, st) until changed or new.
+    ("sd holds beside time", ["sd 3", "time 10000000"], ("depth", 3)),
     ("sd after time sets the depth limit", ["time 10000000", "sd 2"], ("depth", 2)),
-    ("level and otim are dropped", ["sd 2", "level 40 5 0", "otim 3000"], ("depth", 2)),
+    ("level keeps sd, otim is dropped", ["sd 2", "level 40 5 0", "otim 3000"], ("depth", 2)),
+    ("level, sd, time", ["level 0 5 0", "sd 3", "time 30000"], ("depth", 3)),
+    ("sd holds beside st", ["sd 3", "st 1000"], ("depth", 3)),
+    ("sn holds beside time", ["sn 5000", "time 10000000"], ("nodes", 5000)),
+    ("new drops sd", ["sd 2", "time 10000000", "new"], "runs"),
+    ("st holds under time", ["st 1000", "time 100"], "runs"),
+    ("level after st gives the clock back", ["st 1000", "level 40 0:01 0"], "ends"),
+    ("level with the base in minutes and seconds", ["level 40 0:30 0"], "ends"),
+    ("level with an increment", ["level 0 0 0.5", "time 10"], "ends"),
+    ("level beyond the integers", ["level 40 99999999999 0"], "runs"),
+    ("level without its numbers changes nothing", ["sd 2", "level", "level 40", "level 40 5"], ("depth", 2)),
     ("st 2.5", ["st 2.5"], "ends"),
     ("time 6000", ["time 6000"], "ends"),
     ("sn 5000", ["sn 5000"], ("nodes", 5000)),
@@ -255,7 +273,44 @@ def malformed_setboard(binary):
         e.expect_exit(0)
 
 
+# memory sizes the hash tables; a size beyond the machine is refused and the old stays.
+MEMORY = [
+    ("memory 64", Re(rb"main hash: +\d+ nodes = 60\.8\d* MB\npawn hash: +\d+ nodes = 3\.2\d* MB\n|"
+                     rb"main hash: +\d+ nodes = 60\.79\d* MB\npawn hash: +\d+ nodes = 3\.19\d* MB\n")),
+    ("memory 99999999999", Re(rb"Hash of 99999999999 MB refused: this machine can give at most \d+ MB;"
+                              rb" it stays at 64 MB\n")),
+    ("memory abc", Re(rb"main hash: +\d+ nodes = 0\.9\d* MB\npawn hash: +\d+ nodes = 0\.0\d* MB\n")),
+    ("memory", ""),
+]
+
+
+def options_by_name(binary):
+    """option NAME=VALUE sets what the feature line offers: a weight changes the
+    evaluation, OwnBook=0 makes the engine search instead of answering from its
+    book; unknown names and malformed lines change nothing."""
+    with Engine(binary, files={"book.txt": "e4 e5\n"}) as e:
+        e.until_prompt()
+        run_steps(e, [("xboard", ""), ("sd 2", ""), ("setboard " + MATE_IN_ONE, "")])
+        e.send("eval")
+        base = e.read_until(EVAL_VALUE)[1].group(1)
+        run_steps(e, [("option WeightMaterial=300", ""), ("option Nothing=3", ""), ("option", ""),
+                      ("option =5", ""), ("option Move Overhead=100", ""), ("option MultiPV=3", "")])
+        e.send("eval")
+        if e.read_until(EVAL_VALUE)[1].group(1) == base:
+            raise Failure("option WeightMaterial=300 left the evaluation at %s" % base.decode())
+        for line, from_book in (("new", True), ("option OwnBook=0", False), ("option OwnBook=1", True)):
+            run_steps(e, [(line, ""), ("new", ""), ("sd 2", "")])
+            e.send("go")
+            out, move = engine_move(e)
+            if (b"      (" in out) != from_book or bool(thinking_lines(out)) == from_book:
+                raise Failure("after %s: %s" % (line, show(out)))
+        e.send("quit")
+        e.expect_exit(0)
+
+
 CASES = [
+    ("memory", xboard_session(MEMORY)),
+    ("option", options_by_name),
     ("shortest forms and unknown lines", xboard_session([
         ("b", board_text(INITIAL_FEN)),
         ("bo", board_text(INITIAL_FEN)),

@@ -11,6 +11,7 @@
 #include "frontend/commands.h"
 #include "io/output.h"
 #include "search/state.h"
+#include "search_fixtures.h"
 
 namespace {
 
@@ -82,6 +83,103 @@ TEST(CommandLine, WholeNumbersInARange) {
     EXPECT_EQ(ReadIntInRange(c.text, 1, 63, value), c.read) << c.text;
     EXPECT_EQ(value, c.value) << c.text;
   }
+}
+
+// The limits a search runs under after the lines: xboard's depth and node
+// limits beside its clock, level's moves per control and increment, the
+// overhead taken off every budget, and UCI's limit words of one go together.
+struct LimitCase {
+  ProtocolMode mode;
+  std::vector<const char*> lines;  // the last one starts the search
+  int32_t remainingMs, hardMs, softMs, depthLimit;
+  uint64_t nodeLimit;
+};
+
+const LimitCase LimitCases[] = {
+    // A twentieth of 300 s less the 10 ms overhead.
+    {ProtocolMode::Xboard, {"sd 1", "level 40 5 0", "time 30000", "go"}, 299990, 14999, 7499, 1, 0},
+    {ProtocolMode::Xboard, {"level 40 5 0", "sd 1", "time 30000", "go"}, 299990, 14999, 7499, 1, 0},
+    // At move 40 of 40 per control the last move before the control may take half.
+    {ProtocolMode::Xboard,
+     {"sd 1", "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 40", "level 40 5 0", "time 30000",
+      "go"},
+     299990, 149995, 74997, 1, 0},
+    // Two moves to go: a third.
+    {ProtocolMode::Xboard, {"sd 1", "level 2 1 0", "time 6000", "go"}, 59990, 19996, 9998, 1, 0},
+    // The increment of level counts.
+    {ProtocolMode::Xboard, {"sd 1", "level 0 1 5", "time 6000", "go"}, 59990, 7999, 3999, 1, 0},
+    {ProtocolMode::Xboard, {"sd 1", "level 0 0:30 0", "go"}, 29990, 1499, 749, 1, 0},  // the base before any time
+    {ProtocolMode::Xboard, {"sd 1", "level 0 0:00.5 0", "go"}, 490, 24, 12, 1, 0},
+    {ProtocolMode::Xboard, {"sn 300", "time 1000", "go"}, 9990, 499, 249, 0, 300},
+    // A fixed time per move holds under time; level gives the clock back.
+    {ProtocolMode::Xboard, {"sd 1", "st 2", "go"}, 1990, 1990, 1990, 1, 0},
+    {ProtocolMode::Xboard, {"sd 1", "st 2", "time 100", "go"}, 1990, 1990, 1990, 1, 0},
+    {ProtocolMode::Xboard, {"sd 1", "st 2", "level 0 1 0", "go"}, 59990, 2999, 1499, 1, 0},
+    {ProtocolMode::Xboard, {"sd 1", "option Move Overhead=100", "st 1", "go"}, 900, 900, 900, 1, 0},
+    {ProtocolMode::Xboard, {"sd 1", "option Move Overhead=5000", "st 1", "go"}, 1, 1, 1, 1, 0},
+    // new drops sd and sn, not the clock; with nothing left the start-up limits return.
+    {ProtocolMode::Xboard, {"sd 4", "time 1000", "new", "sn 300", "go"}, 9990, 499, 249, 0, 300},
+    {ProtocolMode::Xboard, {"sd 4", "new", "go"}, 0, 0, 2000, 0, 2000},
+    {ProtocolMode::Xboard, {"go"}, 0, 0, 2000, 0, 2000},
+    // UCI: movestogo and an increment count wherever they stand on the line.
+    {ProtocolMode::Uci, {"go wtime 10000 btime 5000 movestogo 1 depth 1"}, 9990, 4995, 2497, 1, 0},
+    {ProtocolMode::Uci, {"go depth 1 movestogo 30 wtime 10000"}, 9990, 499, 249, 1, 0},
+    {ProtocolMode::Uci, {"go wtime 10000 winc 500 depth 1"}, 9990, 999, 499, 1, 0},
+    {ProtocolMode::Uci, {"go movetime 50 depth 1"}, 40, 40, 40, 1, 0},
+    {ProtocolMode::Uci, {"setoption name Move Overhead value 5000", "go movetime 50 depth 1"}, 1, 1, 1, 1, 0},
+    {ProtocolMode::Uci, {"setoption name Move Overhead value 0", "go movetime 50 nodes 100"}, 50, 50, 50, 0, 100},
+};
+
+// The settings the commands change are given back too.
+class WithSettings : public Commands {
+ protected:
+  void SetUp() override {
+    Commands::SetUp();
+    savedSettings = Settings;
+    Settings = SearchSettings();
+    game.SetInitial();
+  }
+  void TearDown() override {
+    Settings = savedSettings;
+    Commands::TearDown();
+  }
+  SearchSettings savedSettings;
+};
+
+class Limits : public WithSettings, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(Limits, OfTheSearch) {
+  const LimitCase& c = GetParam();
+  protocolMode = c.mode;
+  Captured([&] {
+    for (const char* line : c.lines) RunLine(line);
+  });
+  const SearchLimits& l = Searcher().limits;
+  const std::string lines = ::testing::PrintToString(c.lines);
+  EXPECT_EQ(l.remainingMs, c.remainingMs) << lines;
+  EXPECT_EQ(l.hardMs, c.hardMs) << lines;
+  EXPECT_EQ(l.softMs, c.softMs) << lines;
+  EXPECT_EQ(l.depthLimit, c.depthLimit) << lines;
+  EXPECT_EQ(l.nodeLimit, c.nodeLimit) << lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Limits, ::testing::ValuesIn(LimitCases));
+
+// UCI's go searches the position of the last position command and leaves it
+// so; the console's go plays its move.
+TEST_F(WithSettings, UciGoLeavesTheGameAlone) {
+  protocolMode = ProtocolMode::Uci;
+  Captured([] {
+    RunLine("position startpos moves e2e4");
+    RunLine("go depth 2");
+  });
+  const Game afterE4 = game;
+  EXPECT_EQ(game.MoveCount(), 1);
+  Captured([] { RunLine("go depth 2"); });
+  EXPECT_EQ(Difference(game, afterE4), "");
+  protocolMode = ProtocolMode::Console;
+  Captured([] { RunLine("go depth 2"); });
+  EXPECT_EQ(game.MoveCount(), 2);
 }
 
 }  // namespace

@@ -42,6 +42,52 @@ TEST(ClockBudget, TwentiethOfTheClockPlusIncrement) {
   }
 }
 
+// The moves to the next control and the overhead: the share grows as the
+// control nears but never reaches the whole clock, and nothing is planned
+// past the time left less the overhead.
+struct ControlCase {
+  int32_t clockMs, incrementMs, movesToGo, overheadMs;
+  int32_t remainingMs, hardMs, softMs;
+};
+
+TEST(ClockBudget, MovesToGoAndOverhead) {
+  const ControlCase cases[] = {
+      {60000, 0, 0, 10, 59990, 2999, 1499},
+      {60000, 0, 40, 10, 59990, 2999, 1499},  // far from the control: a twentieth
+      {60000, 0, 19, 0, 60000, 3000, 1500},
+      {60000, 0, 18, 0, 60000, 3157, 1578},   // a nineteenth
+      {60000, 0, 2, 0, 60000, 20000, 10000},
+      {60000, 0, 1, 0, 60000, 30000, 15000},  // the last move before the control: half
+      {60000, 0, 1, 10, 59990, 29995, 14997},
+      {1000, 0, 1, 0, 1000, 500, 250},
+      {1000, 5000, 1, 0, 1000, 500, 250},     // the increment would pass the clock
+      {1000, 0, 0, 5000, -4000, 1, 0},        // the overhead takes it all: the least there is
+      {10, 0, 0, 10, 0, 1, 0},
+      {100000, 1000, 0, 5000, 95000, 5750, 2875},
+      {INT32_MIN, 0, 0, 10, INT32_MIN, 1, 0},
+  };
+  for (const ControlCase& c : cases) {
+    const SearchLimits l = ClockBudget(c.clockMs, c.incrementMs, c.movesToGo, c.overheadMs);
+    const std::string what = std::to_string(c.clockMs) + " + " + std::to_string(c.incrementMs) + ", " +
+                             std::to_string(c.movesToGo) + " to go, overhead " + std::to_string(c.overheadMs);
+    EXPECT_EQ(l.remainingMs, c.remainingMs) << what;
+    EXPECT_EQ(l.hardMs, c.hardMs) << what;
+    EXPECT_EQ(l.softMs, c.softMs) << what;
+    EXPECT_LT(int64_t(l.hardMs), std::max<int64_t>(2, int64_t(c.clockMs) - c.overheadMs)) << what;
+  }
+}
+
+TEST(MoveTimeLimits, LessTheOverhead) {
+  const int32_t cases[][3] = {{50, 10, 40}, {500, 10, 490}, {10, 10, 1}, {50, 5000, 1}, {100, 0, 100},
+                              {0, 0, 1},    {-7, 0, 1},     {INT32_MIN, 10, 1}};
+  for (const auto& c : cases) {
+    const SearchLimits l = MoveTimeLimits(c[0], c[1]);
+    EXPECT_EQ(l.hardMs, c[2]) << c[0] << " less " << c[1];
+    EXPECT_EQ(l.softMs, c[2]);
+    EXPECT_EQ(l.remainingMs, c[2]);
+  }
+}
+
 TEST(MakeLimits, SetsAllFive) {
   const SearchLimits some = MakeLimits(1, 2, 3, 4, 5);
   EXPECT_EQ(some.remainingMs, 1);
@@ -261,16 +307,17 @@ struct GameEndCase {
   const char* name;
   const char* fen;
   const char* result;
+  bool legalMoves;  // a draw by material: there are moves to play
 };
 
 const GameEndCase GameEndCases[] = {
-    {"black is checkmated", "k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", "1-0 {White mates}\n"},
-    {"white is checkmated", "8/8/8/8/8/1k6/1q6/K7 w - - 0 1", "0-1 {Black mates}\n"},
-    {"stalemate", "k7/8/1Q6/8/8/8/8/7K b - - 0 1", "1/2-1/2 {Draw: stalemate}\n"},
-    {"stalemate of White", "7k/8/8/8/8/6q1/8/7K w - - 0 1", "1/2-1/2 {Draw: stalemate}\n"},
-    {"king and knight against king", "8/8/8/4k3/8/8/8/KN6 w - - 0 1", "1/2-1/2 {Draw: material}\n"},
-    {"king against king and bishop", "8/8/8/4kb2/8/8/8/K7 w - - 0 1", "1/2-1/2 {Draw: material}\n"},
-    {"bare kings", "8/8/8/4k3/8/8/8/K7 b - - 0 1", "1/2-1/2 {Draw: material}\n"},
+    {"black is checkmated", "k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", "1-0 {White mates}\n", false},
+    {"white is checkmated", "8/8/8/8/8/1k6/1q6/K7 w - - 0 1", "0-1 {Black mates}\n", false},
+    {"stalemate", "k7/8/1Q6/8/8/8/8/7K b - - 0 1", "1/2-1/2 {Draw: stalemate}\n", false},
+    {"stalemate of White", "7k/8/8/8/8/6q1/8/7K w - - 0 1", "1/2-1/2 {Draw: stalemate}\n", false},
+    {"king and knight against king", "8/8/8/4k3/8/8/8/KN6 w - - 0 1", "1/2-1/2 {Draw: material}\n", true},
+    {"king against king and bishop", "8/8/8/4kb2/8/8/8/K7 w - - 0 1", "1/2-1/2 {Draw: material}\n", true},
+    {"bare kings", "8/8/8/4k3/8/8/8/K7 b - - 0 1", "1/2-1/2 {Draw: material}\n", true},
 };
 
 class GameEnd : public DriverTest, public ::testing::WithParamInterface<GameEndCase> {};
@@ -287,13 +334,30 @@ TEST_P(GameEnd, ConsoleAndXboard) {
   }
 }
 
-TEST_P(GameEnd, UciAddsANullBestMove) {
+// UCI has no result lines: the result is an info string, then a null move
+// when there is no legal one, else a move after one iteration.
+TEST_P(GameEnd, UciSaysTheResultAndAnswers) {
   const GameEndCase& c = GetParam();
   protocolMode = ProtocolMode::Uci;
   Game game(FromFen(c.fen));
   const Position before = game;
-  EXPECT_EQ(Captured([&] { ThinkOn(game); }), std::string(c.result) + "bestmove 0000\n") << c.name;
-  EXPECT_EQ(Difference(game, before), "");
+  const std::string out = Captured([&] { ThinkOn(game); });
+  const std::string said = std::string("info string ") + c.result;
+  if (!c.legalMoves) {
+    EXPECT_EQ(out, said + "bestmove 0000\n") << c.name;
+    EXPECT_EQ(Difference(game, before), "");
+    return;
+  }
+  EXPECT_EQ(out.substr(0, said.size()), said) << c.name;
+  EXPECT_NE(out.find("info multipv 1 depth 1 score cp 0 "), std::string::npos) << out;
+  EXPECT_EQ(out.find("depth 2 "), std::string::npos) << "one iteration is enough: " << out;
+  const size_t at = out.rfind("\nbestmove ");
+  ASSERT_NE(at, std::string::npos) << out;
+  Position scratch = before;
+  const std::string move = out.substr(at + 10, out.size() - at - 11);
+  const Move m = FindMove(scratch, move);
+  EXPECT_NE(m, NoMove) << move;
+  EXPECT_TRUE(scratch.MakeMove(m)) << move;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GameEnd, ::testing::ValuesIn(GameEndCases));
