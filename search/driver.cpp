@@ -101,7 +101,7 @@ int RootSearch(SearchWorker& w, const Position& position, int alpha, int beta, i
   }
 
   const uint64_t key = pos.CombinedKey();
-  const HashEntry* e = TTProbe(key);
+  const std::optional<HashEntry> e = TTProbe(key);
   const Move hashMove = e ? e->move : NoMove;
 
   MoveList& list = w.moveLists[0];

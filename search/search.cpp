@@ -106,15 +106,16 @@ int SearchWorker::AlphaBeta(int alpha, int beta, int depth, int ply, bool afterN
   if (!inCheck && !isPV && depth > 4 && !afterNull && units >= 5) TTPrefetch(NullMoveKey(keys));
   HashEntry& slot = hint.entry && hint.key == key ? *hint.entry : TTEntry(key);
   Move hashMove = NoMove;
-  if (const HashEntry* e = TTProbeAt(slot, key)) {
-    hashMove = e->move;
+  HashEntry entry;
+  if (TTProbeAt(slot, key, entry)) {
+    hashMove = entry.move;
     // Most often the first move searched; its child's entry comes in meanwhile.
     if (hashMove && depth > 0) TTPrefetch(ChildKey(keys, hashMove));
-    if (e->depth >= depth) {
-      const int score = ScoreFromTT(e->score, ply);
-      if (e->bound == BoundExact) return score;
-      if (e->bound == BoundUpper && score <= alpha) return alpha;
-      if (e->bound == BoundLower && score >= beta) return beta;
+    if (entry.depth >= depth) {
+      const int score = ScoreFromTT(entry.score, ply);
+      if (entry.bound == BoundExact) return score;
+      if (entry.bound == BoundUpper && score <= alpha) return alpha;
+      if (entry.bound == BoundLower && score >= beta) return beta;
     }
   }
 
