@@ -211,6 +211,12 @@ void BoardCommand(const char*) { PrintBoard(game); }
 
 void BkCommand(const char*) { BookListCommand(game); }
 
+// xboard's "cores N": the threads of the searches that follow.
+void CoresCommand(const char* line) {
+  const std::vector<std::string> words = SplitWords(line);
+  if (words.size() > 1) Settings.threads = ClampThreads(ReadInt(words[1].c_str()));
+}
+
 [[noreturn]] void QuitCommand(const char*) { std::exit(0); }
 
 void PingCommand(const char* line) {
@@ -249,7 +255,7 @@ void PositionCommand(const char* line) {
 
 void ProtoverCommand(const char*) {
   Out("\nfeature myname=\"%s\"", EngineName);
-  Out(" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 done=1\n\n");
+  Out(" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 smp=1 done=1\n\n");
 }
 
 void RemoveCommand(const char*) {
@@ -288,6 +294,8 @@ void SetoptionCommand(const char* line) {
     SetUciElo(ReadInt(value));
   else if (is("LimitKNPS"))
     SetLimitKnps(Settings.strength, ReadInt(value));
+  else if (is("Threads"))
+    Settings.threads = ClampThreads(ReadInt(value));
 }
 
 void SnCommand(const char* line) {
@@ -338,6 +346,7 @@ void UciCommand(const char*) {
   Out("option name UCI_LimitStrength type check default %s\n", Settings.strength.strengthLimited ? "true" : "false");
   Out("option name UCI_Elo type spin default %d min 1200 max 2400\n", Within(uciElo, 1200, 2400));
   Out("option name LimitKNPS type spin default 9999 min 1 max 9999\n");
+  Out("option name Threads type spin default %d min 1 max %d\n", Settings.threads, MaxThreads);
   Out("uciok\n");
 }
 
@@ -382,6 +391,7 @@ const CommandRow Commands[] = {
     {"bk", 2, BkCommand},
     {"board", 1, BoardCommand},
     {"book", 4, BookCommand},
+    {"cores", 5, CoresCommand},
     {"epdtest", 3, RunEpdSuite},
     {"eval", 1, PrintEvaluation},
     {"fen", 3, FenCommand},
@@ -429,6 +439,7 @@ SearchWorker& PreparedSearcher() {
   w.reporter = &reporter;
   w.multiPV = Settings.multiPV;
   w.strength = Settings.strength;
+  SetThreads(w, Settings.threads);
   return w;
 }
 

@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   Settings.strength.strengthLimited = Config.GetInt("UCI_LimitStrength", 0) != 0;
   SetUciElo(Config.GetInt("UCI_Elo", 2100));  // what the UCI_Elo option announces
   SetLimitKnps(Settings.strength, Config.GetInt("LimitKNPS", 9999));
+  Settings.threads = ClampThreads(Config.GetInt("Threads", 1));
 
   Highlight(true);
   Out("\n%s (%s)\n\n", EngineName, EngineDate);

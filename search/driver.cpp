@@ -8,6 +8,7 @@
 #include "io/input.h"
 #include "search/search.h"
 #include "search/strength.h"
+#include "search/threads.h"
 #include "search/tt.h"
 
 namespace {
@@ -93,7 +94,9 @@ int RootSearch(SearchWorker& w, const Position& position, int alpha, int beta, i
   pos = position;
   const bool inCheck = pos.InCheck();
   w.pv[0].length = 0;
-  ++TransTable.hashAge;
+  // One age per iteration of the main worker: helpers' iterations would
+  // make the entries of the one before replaceable too soon.
+  if (w.seat.index == 0) StoreRelaxed(TransTable.hashAge, uint8_t(LoadRelaxed(TransTable.hashAge) + 1));
   ++w.nodes;
   for (RootLine& r : w.rootLines) {
     r.line.clear();
@@ -166,7 +169,7 @@ int RootSearch(SearchWorker& w, const Position& position, int alpha, int beta, i
 
 DeepeningEnd IterativeDeepening(SearchWorker& w, const Position& root, const DeepeningPolicy& policy) {
   int alpha = -Infinity, beta = Infinity, settledDepth = 0;
-  for (w.iterationDepth = 1;;) {
+  for (w.iterationDepth = policy.firstDepth;;) {
     const int depth = w.iterationDepth;
     const int v = RootSearch(w, root, alpha, beta, depth);
     if (w.stopFlag) return DeepeningEnd::Stopped;
@@ -238,6 +241,7 @@ void Think(SearchWorker& w, Game& game, const SearchRequest& request) {
     if (!request.infinite && !w.bestLine.empty() && it.score + w.iterationDepth >= MateScore) w.stopFlag = StopAndPlay;
     return false;
   };
+  HelperSearch helpers(w, copy);  // beside the main worker until its search ends
   if (IterativeDeepening(w, copy, play) == DeepeningEnd::Stopped) {
     if (w.stopFlag != StopAndPlay) return;
   } else {
@@ -246,6 +250,7 @@ void Think(SearchWorker& w, Game& game, const SearchRequest& request) {
     w.stopFlag = StopAndPlay;
   }
 
+  helpers.Stop();  // before the game changes: the helpers' positions see its records
   Move m = w.bestLine.empty() ? NoMove : w.bestLine[0];
   if (!m) {  // cannot happen while the limits wait for a best line; never leave a GUI waiting
     Position scratch = game;
@@ -271,5 +276,6 @@ void Analyze(SearchWorker& w, const Position& position) {
     ReportIteration(w, copy, it.depth, it.score, it.suffix);
     return false;
   };
+  const HelperSearch helpers(w, copy);
   IterativeDeepening(w, copy, analysis);
 }

@@ -13,9 +13,6 @@ void CopyLine(std::vector<Move>& to, const Line& from) { to.assign(from.moves, f
 namespace {
 
 constexpr int PruneMargin[4] = {0, 100, 400, 600};
-// Input is looked at once every 8192 nodes: a few milliseconds, so that stop
-// and isready are answered at once without costing the search.
-constexpr uint64_t PollIntervalMask = 8191;
 
 // Absurd material or weights can take an evaluation past the mate scores and
 // up to the window's bounds, where a full-window root search fails low or high
@@ -78,7 +75,7 @@ inline bool SearchWorker::Housekeeping(int ply) {
         stopWhenPlayable)
       stopFlag = StopAndPlay;
   }
-  if ((nodes & PollIntervalMask) == 0) PollInput();
+  if ((uint32_t(nodes) & seat.pollMask) == 0) PollInput();
   return ply >= MaxPly;
 }
 
