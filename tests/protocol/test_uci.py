@@ -32,6 +32,7 @@ IDENTIFICATION = (b"id name Fendo 7.2 RX\n"
                   b"option name UCI_LimitStrength type check default false\n"
                   b"option name UCI_Elo type spin default 2100 min 1200 max 2400\n"
                   b"option name LimitKNPS type spin default 9999 min 1 max 9999\n"
+                  b"option name Threads type spin default 1 min 1 max 256\n"
                   b"uciok\n")
 AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3"
 AFTER_E4_E5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6"
