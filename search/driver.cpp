@@ -241,7 +241,7 @@ void Think(SearchWorker& w, Game& game, const SearchRequest& request) {
     if (!request.infinite && !w.bestLine.empty() && it.score + w.iterationDepth >= MateScore) w.stopFlag = StopAndPlay;
     return false;
   };
-  HelperSearch helpers(w, copy);  // beside the main worker until its search ends
+  const HelperSearch helpers(w, copy);  // beside the main worker until the end of Think
   if (IterativeDeepening(w, copy, play) == DeepeningEnd::Stopped) {
     if (w.stopFlag != StopAndPlay) return;
   } else {
@@ -250,7 +250,6 @@ void Think(SearchWorker& w, Game& game, const SearchRequest& request) {
     w.stopFlag = StopAndPlay;
   }
 
-  helpers.Stop();  // before the game changes: the helpers' positions see its records
   Move m = w.bestLine.empty() ? NoMove : w.bestLine[0];
   if (!m) {  // cannot happen while the limits wait for a best line; never leave a GUI waiting
     Position scratch = game;

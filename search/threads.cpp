@@ -40,6 +40,10 @@ struct SearchTeam {
   bool shutDown = false;
   // What the helpers search, set under the mutex before the generation moves on.
   const Position* root = nullptr;
+  // The game's records before the root, the helpers' own copy for the
+  // repetition test: the main worker plays its move on the game, which moves
+  // its records, while the helpers still stop.
+  std::vector<UndoRecord> records;
   std::vector<Move> searchMoves;
   StrengthLimit strength;
   int64_t pawnEntries = 1;
@@ -89,6 +93,7 @@ void* HelperMain(void* argument) {
       if (team.quit) break;
       seen = team.generation;
       h.root = *team.root;
+      h.root.earlier = team.records.data();
       pawnEntries = team.pawnEntries;
     }
     // The pawn table is this thread's: sized here, like the main thread's.
@@ -203,6 +208,7 @@ HelperSearch::HelperSearch(SearchWorker& main, const Position& root) : team(main
   {
     std::lock_guard<std::mutex> lock(team->mutex);
     team->root = &root;
+    team->records.assign(root.earlier, root.earlier + root.earlierCount);
     team->searchMoves = main.searchMoves;
     team->strength = main.strength;
     team->pawnEntries = pawnHashEntries;

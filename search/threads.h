@@ -25,7 +25,9 @@ void EndTeam(SearchTeam* team);
 
 // While it lives, the main worker's helpers search root under its root-move
 // restriction and strength limit; Stop, or its end, stops them and returns
-// once every one has returned. Does nothing for a worker without helpers.
+// once every one has returned. The helpers keep copies of root and of the
+// game's records before it, so that the main worker may play its move on the
+// game before they have stopped. Does nothing for a worker without helpers.
 class HelperSearch {
  public:
   HelperSearch(SearchWorker& main, const Position& root);

@@ -73,8 +73,8 @@ def compliance(binary):
         e.expect(b"id name Fendo 7.2 RX\n")
         e.expect(b"id author Brannoc\n")
         options = e.read_until(b"uciok\n")[0]
-        if len(OPTION.findall(options)) != 11:
-            raise Failure("not eleven options before uciok: %s" % show(options))
+        if len(OPTION.findall(options)) != 12:
+            raise Failure("not twelve options before uciok: %s" % show(options))
         if ready(e):
             raise Failure("isready answered more than readyok")
         e.send("ucinewgame")
