@@ -7,6 +7,7 @@
 // main worker finds sooner. With one thread there are no helpers and nothing
 // of this runs.
 
+#include <algorithm>
 #include <cstdint>
 
 struct Position;
@@ -14,7 +15,7 @@ struct SearchWorker;
 struct SearchTeam;
 
 constexpr int32_t MaxThreads = 256;
-inline int32_t ClampThreads(int32_t threads) { return threads < 1 ? 1 : threads > MaxThreads ? MaxThreads : threads; }
+inline int32_t ClampThreads(int32_t threads) { return std::clamp(threads, int32_t(1), MaxThreads); }
 
 // Gives the main worker threads - 1 helpers, parked until a search (held to
 // 1..MaxThreads; 1 takes them all away). Between searches only.

@@ -57,7 +57,10 @@ struct TeamSeat {
   uint32_t pollMask = PollIntervalMask;  // the poll comes when the low bits of nodes are 0
   TeamSeat() = default;
   TeamSeat(const TeamSeat&) {}
-  TeamSeat& operator=(const TeamSeat&) { return *this; }
+  // The place stays the object's own: nothing of the other's is taken over,
+  // so a self-assignment has nothing to guard against either.
+  // cppcheck-suppress operatorEqVarError
+  TeamSeat& operator=(const TeamSeat&) { return *this; }  // NOLINT(bugprone-unhandled-self-assignment)
   ~TeamSeat() {
     if (team && index == 0) EndTeam(team);
   }
