@@ -18,7 +18,7 @@ BUILD_JOBS = $(if $(filter -j% --jobserver%,$(MAKEFLAGS)),,-j $(JOBS))
 FLAGS_STAMP = $(BUILD)/.cmake-flags
 QUOTED_FLAGS = '$(subst ','\'',$(strip $(CMAKE_FLAGS)))'
 
-.PHONY: all run test check fuzz static configure clean packages-build packages-test packages-check profile-build
+.PHONY: all run test check tsan fuzz static configure clean packages-build packages-test packages-check profile-build
 
 ifeq ($(EXE),)
 all: configure
@@ -67,12 +67,23 @@ run: all
 test: all packages-test
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The whole test suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole test suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# the tests of the search on several threads under ThreadSanitizer.
 check: packages-test packages-check
 	@test -f build-check/Makefile || cmake -S . -B build-check -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENDO_SANITIZE=ON $(CMAKE_FLAGS)
 	+cmake --build build-check $(BUILD_JOBS)
 	cd build-check && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
+	$(MAKE) tsan
 	$(MAKE) fuzz
+
+# The thread tests (unit tests named Threads*, the protocol tests of
+# test_threads.py) on fendo64 built with ThreadSanitizer; any report fails.
+TSAN_ENV = TSAN_OPTIONS="halt_on_error=1 exitcode=66"
+tsan: packages-test
+	@test -f build-tsan/Makefile || cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENDO_TSAN=ON $(CMAKE_FLAGS)
+	+cmake --build build-tsan $(BUILD_JOBS) --target fendo64 unit_tests_64
+	$(TSAN_ENV) build-tsan/unit_tests_64 --gtest_filter='Threads*'
+	$(TSAN_ENV) python3 tests/protocol/test_threads.py build-tsan/fendo64
 
 # A short run of every libFuzzer target in tests/fuzz (clang only), each time
 # from the seeds in tests/fuzz/corpus/<target> alone; crashes, hangs and the
@@ -99,4 +110,4 @@ static: packages-check
 	tools/static_checks.sh
 
 clean:
-	rm -rf $(BUILD) build-check build-fuzz build-clang build-exe build-pgo
+	rm -rf $(BUILD) build-check build-tsan build-fuzz build-clang build-exe build-pgo

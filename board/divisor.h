@@ -26,7 +26,7 @@ struct Divisor {
   uint8_t shift = 0;
   bool add = false;
 
-  explicit Divisor(Word d = 1) : divisor(d ? d : 1) {
+  constexpr explicit Divisor(Word d = 1) : divisor(d ? d : 1) {
     const Word d2 = divisor;
     int log2 = 0;
     while ((d2 >> log2) > 1) ++log2;

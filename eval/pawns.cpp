@@ -2,14 +2,14 @@
 
 #include "board/bitboard.h"
 
-PawnHashEntry* PawnHashTable = nullptr;
-int64_t pawnHashEntries = 0;
-Divisor<uint32_t> pawnHashDivisor;
-bool pawnHashBeyondKeys = false;
+PawnTls PawnHashEntry* PawnHashTable = nullptr;
+PawnTls int64_t pawnHashEntries = 0;
+PawnTls Divisor<uint32_t> pawnHashDivisor;
+PawnTls bool pawnHashBeyondKeys = false;
 
 namespace {
 
-PawnHashEntry sparePawnEntry;
+PawnTls PawnHashEntry sparePawnEntry;
 
 // Grid as seen from White, first row the 8th rank; Black reads it through
 // RelativeSquare.
@@ -158,9 +158,14 @@ TableSize AllocatePawnHash(double megabytes, double ceiling) {
   // 52428.8 is 5 % of a megabyte; the order of the operations is fixed so that
   // every build gets the same count.
   constexpr size_t pawnBytes = sizeof(PawnHashEntry);
+  return AllocatePawnEntries(EntryCount(megabytes * 52428.8 / double(pawnBytes), pawnBytes),
+                             EntryCount(0.05 * ceiling / double(pawnBytes), pawnBytes));
+}
+
+TableSize AllocatePawnEntries(int64_t entries, int64_t most) {
   TableSize size;
-  size.wanted = EntryCount(megabytes * 52428.8 / double(pawnBytes), pawnBytes);
-  PawnHashTable = AllocateTable(size, EntryCount(0.05 * ceiling / double(pawnBytes), pawnBytes), sparePawnEntry);
+  size.wanted = entries;
+  PawnHashTable = AllocateTable(size, most, sparePawnEntry);
   const int64_t p = size.entries;
   pawnHashEntries = p;
   pawnHashBeyondKeys = uint64_t(p) > UINT32_MAX;

@@ -34,18 +34,28 @@ struct PawnHashEntry {
 // i386 aligns 64-bit members to 4 bytes, hence the smaller entry in fendo32.
 static_assert(sizeof(PawnHashEntry) == (sizeof(void*) == 8 ? 120 : 112), "pawn hash entry layout");
 
-// One table for the process, sized with the transposition table: an entry
-// holds facts of a pawn placement alone, right for whichever search reads it.
-extern PawnHashEntry* PawnHashTable;
-extern int64_t pawnHashEntries;  // at least 1 once the table is allocated
+// Each thread's own, found at a fixed offset from the thread pointer: the
+// engine is always linked into a program, never into a shared library. GCC's
+// __thread rather than thread_local, which checks at every access from another
+// file for an initialising function (1 % more instructions in bench).
+#define PawnTls __thread __attribute__((tls_model("local-exec")))
+
+// One table per thread, the main thread's sized with the transposition table:
+// a miss overwrites a whole 120-byte entry, which another thread could read
+// half written, and the table is small enough to have one each (a helper's
+// is allocated on its own thread, search/threads.cpp).
+extern PawnTls PawnHashEntry* PawnHashTable;
+extern PawnTls int64_t pawnHashEntries;  // at least 1 once the table is allocated
 // pawnHashEntries as a divisor, set with it; a table beyond 32 bits of entries
 // is indexed by the key itself.
-extern Divisor<uint32_t> pawnHashDivisor;
-extern bool pawnHashBeyondKeys;
+extern PawnTls Divisor<uint32_t> pawnHashDivisor;
+extern PawnTls bool pawnHashBeyondKeys;
 
 void ReleasePawnHash();
 // The pawn table's 5 % of the hash memory, within its 5 % of the memory ceiling.
 TableSize AllocatePawnHash(double megabytes, double ceiling);
+// This thread's table of that many entries (fewer when memory is short).
+TableSize AllocatePawnEntries(int64_t entries, int64_t most);
 
 void EvaluatePawns(const Position& pos, PawnHashEntry& entry);
 

@@ -381,6 +381,12 @@ void BoardCommand(const char*) { PrintBoard(game); }
 
 void BkCommand(const char*) { BookListCommand(game); }
 
+// xboard's "cores N": the threads of the searches that follow.
+void CoresCommand(const char* line) {
+  const std::vector<std::string> words = SplitWords(line);
+  if (words.size() > 1) Settings.threads = ClampThreads(ReadInt(words[1].c_str()));
+}
+
 [[noreturn]] void QuitCommand(const char*) { std::exit(0); }
 
 void PingCommand(const char* line) {
@@ -440,7 +446,7 @@ int32_t* const WeightValues[] = {&EvalWeights.material, &EvalWeights.psq,   &Eva
 // defaults; the hash size goes through memory.
 void ProtoverCommand(const char*) {
   Out("\nfeature myname=\"%s\"", EngineName);
-  Out(" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 memory=1 variants=\"normal,fischerandom\"");
+  Out(" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 memory=1 smp=1 variants=\"normal,fischerandom\"");
   Out(" option=\"OwnBook -check %d\"", Settings.ownBook ? 1 : 0);
   Out(" option=\"MultiPV -spin %d 1 %d\"", MultiPvInRange(Settings.multiPV), RootLineCount);
   Out(" option=\"Move Overhead -spin %d 0 %d\"", Settings.overheadMs, MaxMoveOverheadMs);
@@ -503,6 +509,8 @@ void ApplyOption(const std::string& name, const std::string& valueText) {
     Settings.ownBook = TruthOf(valueText);
   else if (is("UCI_Chess960"))
     SetUciChess960(TruthOf(valueText));
+  else if (is("Threads"))
+    Settings.threads = ClampThreads(ReadInt(value));
 }
 
 // "setoption name NAME value VALUE": the name may be several words, as in
@@ -614,6 +622,7 @@ void UciCommand(const char*) {
   Out("option name Move Overhead type spin default %d min 0 max %d\n", Settings.overheadMs, MaxMoveOverheadMs);
   Out("option name OwnBook type check default %s\n", Settings.ownBook ? "true" : "false");
   Out("option name Clear Hash type button\n");
+  Out("option name Threads type spin default %d min 1 max %d\n", Settings.threads, MaxThreads);
   Out("uciok\n");
 }
 
@@ -642,6 +651,7 @@ const CommandRow Commands[] = {
     {"bk", 2, BkCommand},
     {"board", 1, BoardCommand},
     {"book", 4, BookCommand},
+    {"cores", 5, CoresCommand},
     {"epdtest", 3, RunEpdSuite},
     {"eval", 1, PrintEvaluation},
     {"fen", 3, FenCommand},
@@ -704,6 +714,7 @@ SearchWorker& PreparedSearcher() {
   w.reporter = &reporter;
   w.multiPV = Settings.multiPV;
   w.strength = Settings.strength;
+  SetThreads(w, Settings.threads);
   return w;
 }
 

@@ -30,6 +30,7 @@ struct SearchSettings {
   int32_t multiPV = 1;
   bool ownBook = true;
   StrengthLimit strength;
+  int32_t threads = 1;  // Threads, cores: the next search's
 };
 extern SearchSettings Settings;
 
@@ -37,7 +38,7 @@ extern SearchSettings Settings;
 // installed with the input hooks.
 SearchWorker& Searcher();
 // The same made ready for a search: the front end's reporter, and the line
-// count and strength limit of Settings.
+// count, strength limit and threads of Settings.
 SearchWorker& PreparedSearcher();
 
 [[noreturn]] void CommandLoop();

@@ -16,6 +16,7 @@ const HelpEntry HelpEntries[] = {
     {"bk", "bk                      list the book moves of the position with their shares"},
     {"board", "board                   print the board and the moves played"},
     {"book", "book clean|import FILE [PLIES [w|b]]|load FILE|save FILE: the opening book"},
+    {"cores", "cores N                 search on N threads (as the Threads option)"},
     {"epdtest", "epdtest FILE [S] [HITS] run an EPD suite, S seconds a position (default 1, 3)"},
     {"eval", "eval                    print the static evaluation"},
     {"fen", "fen                     print the position as FEN text"},

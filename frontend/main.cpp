@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
   Settings.multiPV = MultiPvInRange(Config.GetInt("MultiPV", 1));
   Settings.overheadMs = OverheadInRange(Config.GetInt("MoveOverhead", Settings.overheadMs));
   Settings.ownBook = Config.GetFlag("OwnBook", true);
+  Settings.threads = ClampThreads(Config.GetInt("Threads", 1));
 
   // A batch run highlights only on a terminal, its banner too.
   if (batch) pipeFlag = !isatty(1);

@@ -22,7 +22,7 @@ void PrintShortage(const TableSize& size, const char* name) {
 
 void PrintUciLines(const SearchWorker& w, int depth) {
   const int32_t elapsed = w.ElapsedMs();
-  const uint64_t nodes = w.nodes;
+  const uint64_t nodes = w.TotalNodes();
   // Which lines went out already, in the order of the root moves.
   bool printed[RootLineCount] = {};
   for (int n = 1; n <= w.multiPV; ++n) {
@@ -63,7 +63,7 @@ void PrintThinkingLine(const SearchWorker& w, const Position& position, int dept
   Out(" %2d", depth);
   Out(" %9d ", score);
   Out(" %7d ", w.ElapsedMs() / 10);
-  Out(" %12" PRIu64 " ", w.nodes);
+  Out(" %12" PRIu64 " ", w.TotalNodes());
   Out("\t");
   Position pos = position;
   int number = pos.ply / 2 + 1;

@@ -8,6 +8,7 @@
 #include "io/input.h"
 #include "search/search.h"
 #include "search/strength.h"
+#include "search/threads.h"
 #include "search/tt.h"
 
 namespace {
@@ -100,7 +101,9 @@ int RootSearch(SearchWorker& w, const Position& position, int alpha, int beta, i
   pos = position;
   const bool inCheck = pos.InCheck();
   w.pv[0].length = 0;
-  ++TransTable.hashAge;
+  // One age per iteration of the main worker: helpers' iterations would
+  // make the entries of the one before replaceable too soon.
+  if (w.seat.index == 0) StoreRelaxed(TransTable.hashAge, uint8_t(LoadRelaxed(TransTable.hashAge) + 1));
   ++w.nodes;
   for (RootLine& r : w.rootLines) {
     r.line.clear();
@@ -108,7 +111,7 @@ int RootSearch(SearchWorker& w, const Position& position, int alpha, int beta, i
   }
 
   const uint64_t key = pos.CombinedKey();
-  const HashEntry* e = TTProbe(key);
+  const std::optional<HashEntry> e = TTProbe(key);
   const Move hashMove = e ? e->move : NoMove;
 
   MoveList& list = w.moveLists[0];
@@ -173,7 +176,7 @@ int RootSearch(SearchWorker& w, const Position& position, int alpha, int beta, i
 
 DeepeningEnd IterativeDeepening(SearchWorker& w, const Position& root, const DeepeningPolicy& policy) {
   int alpha = -Infinity, beta = Infinity, settledDepth = 0;
-  for (w.iterationDepth = 1;;) {
+  for (w.iterationDepth = policy.firstDepth;;) {
     const int depth = w.iterationDepth;
     const int v = RootSearch(w, root, alpha, beta, depth);
     if (w.stopFlag) return DeepeningEnd::Stopped;
@@ -245,6 +248,7 @@ void Think(SearchWorker& w, Game& game, const SearchRequest& request) {
     if (!request.infinite && !w.bestLine.empty() && it.score + w.iterationDepth >= MateScore) w.stopFlag = StopAndPlay;
     return false;
   };
+  const HelperSearch helpers(w, copy);  // beside the main worker until the end of Think
   if (IterativeDeepening(w, copy, play) == DeepeningEnd::Stopped) {
     if (w.stopFlag != StopAndPlay) return;
   } else {
@@ -278,5 +282,6 @@ void Analyze(SearchWorker& w, const Position& position) {
     ReportIteration(w, copy, it.depth, it.score, it.suffix);
     return false;
   };
+  const HelperSearch helpers(w, copy);
   IterativeDeepening(w, copy, analysis);
 }

@@ -39,6 +39,7 @@ struct DeepeningPolicy {
   bool reopenBothSides = false;
   // Reports name the last depth that settled inside its window.
   bool reportSettledDepth = false;
+  int32_t firstDepth = 1;
   std::function<void()> onSettled;    // the score fell inside the window
   std::function<void()> onUnsettled;  // it failed high or low
   // After every finished iteration, once the next window is set: reports it;

@@ -13,9 +13,6 @@ void CopyLine(std::vector<Move>& to, const Line& from) { to.assign(from.moves, f
 namespace {
 
 constexpr int PruneMargin[4] = {0, 100, 400, 600};
-// Input is looked at once every 8192 nodes: a few milliseconds, so that stop
-// and isready are answered at once without costing the search.
-constexpr uint64_t PollIntervalMask = 8191;
 
 // Absurd material or weights can take an evaluation past the mate scores and
 // up to the window's bounds, where a full-window root search fails low or high
@@ -78,7 +75,7 @@ inline bool SearchWorker::Housekeeping(int ply) {
         stopWhenPlayable)
       stopFlag = StopAndPlay;
   }
-  if ((nodes & PollIntervalMask) == 0) PollInput();
+  if ((uint32_t(nodes) & seat.pollMask) == 0) PollInput();
   return ply >= MaxPly;
 }
 
@@ -106,15 +103,16 @@ int SearchWorker::AlphaBeta(int alpha, int beta, int depth, int ply, bool afterN
   if (!inCheck && !isPV && depth > 4 && !afterNull && units >= 5) TTPrefetch(NullMoveKey(keys));
   HashEntry& slot = hint.entry && hint.key == key ? *hint.entry : TTEntry(key);
   Move hashMove = NoMove;
-  if (const HashEntry* e = TTProbeAt(slot, key)) {
-    hashMove = e->move;
+  HashEntry entry;
+  if (TTProbeAt(slot, key, entry)) {
+    hashMove = entry.move;
     // Most often the first move searched; its child's entry comes in meanwhile.
     if (hashMove && depth > 0) TTPrefetch(ChildKey(keys, hashMove));
-    if (e->depth >= depth) {
-      const int score = ScoreFromTT(e->score, ply);
-      if (e->bound == BoundExact) return score;
-      if (e->bound == BoundUpper && score <= alpha) return alpha;
-      if (e->bound == BoundLower && score >= beta) return beta;
+    if (entry.depth >= depth) {
+      const int score = ScoreFromTT(entry.score, ply);
+      if (entry.bound == BoundExact) return score;
+      if (entry.bound == BoundUpper && score <= alpha) return alpha;
+      if (entry.bound == BoundLower && score >= beta) return beta;
     }
   }
 

@@ -8,10 +8,12 @@
 
 namespace {
 
-// Milliseconds by which the search is ahead of its node schedule.
+// Milliseconds by which the search is ahead of its node schedule: the nodes
+// of all workers, so that each of them sleeps while the whole search is ahead.
 int64_t ScheduleLead(const SearchWorker& w) {
   const uint64_t limit = w.strength.npsLimit > 0 ? uint64_t(w.strength.npsLimit) : 1;
-  const uint64_t expected = w.nodes / limit * 1000 + w.nodes % limit * 1000 / limit;
+  const uint64_t nodes = w.TotalNodes();
+  const uint64_t expected = nodes / limit * 1000 + nodes % limit * 1000 / limit;
   return int64_t(expected) - w.ElapsedMs();
 }
 

@@ -27,11 +27,13 @@ void ClearHash() {
 
 void TTStoreAt(HashEntry& e, uint64_t key, Move move, int depth, int score, int bound, int ply) {
   const int8_t d = int8_t(uint8_t(depth));
-  if (e.age == TransTable.hashAge && e.depth > d) return;
-  e.age = TransTable.hashAge;
-  e.depth = d;
-  e.score = ScoreToTT(score, ply);
-  e.lock = uint32_t(key);
-  e.move = move;
-  e.bound = uint8_t(bound);
+  const uint8_t age = LoadRelaxed(TransTable.hashAge);
+  if (LoadRelaxed(e.age) == age && LoadRelaxed(e.depth) > d) return;
+  const int32_t stored = ScoreToTT(score, ply);
+  StoreRelaxed(e.age, age);
+  StoreRelaxed(e.depth, d);
+  StoreRelaxed(e.score, stored);
+  StoreRelaxed(e.lock, uint32_t(key) ^ HashCheck(stored, move, d, uint8_t(bound)));
+  StoreRelaxed(e.move, move);
+  StoreRelaxed(e.bound, uint8_t(bound));
 }

@@ -3,17 +3,24 @@
 // also gives the pawn hash (eval's) its 5 % of the hash memory.
 
 #include <cstdint>
+#include <optional>
 
 #include "board/types.h"
 #include "board/divisor.h"
 #include "board/memory.h"
 #include "eval/pawns.h"
 
+// Workers of one search write entries while others read them, field by field:
+// a probe can meet an entry half overwritten. So the lock is stored mixed with
+// a check of the entry's other fields (HashCheck), and a probe that reads a
+// mixture of two writes finds the lock wrong and takes it for a miss, as with
+// any other position. Every field is read and written as a relaxed atomic
+// (plain moves on x86): no torn word, and no data race for the compiler.
 struct HashEntry {
   uint8_t age;     // hashAge when written
   int8_t depth;    // remaining depth
   int32_t score;   // mate scores relative to this node
-  uint32_t lock;   // low 32 bits of the key
+  uint32_t lock;   // low 32 bits of the key, mixed with HashCheck of the others
   Move move;       // 0 when no move raised alpha
   uint8_t bound;
 };
@@ -55,9 +62,39 @@ inline HashEntry& TTEntry(uint64_t key) { return TransTable.entries[TransTable.d
 }
 [[gnu::always_inline]] inline void TTPrefetch(uint64_t key) { TTPrefetch(TTEntry(key)); }
 
-// Null unless the entry at the key's index carries the key's low 32 bits.
-inline const HashEntry* TTProbeAt(const HashEntry& e, uint64_t key) { return e.lock == uint32_t(key) ? &e : nullptr; }
-inline const HashEntry* TTProbe(uint64_t key) { return TTProbeAt(TTEntry(key), key); }
+template <typename T>
+[[gnu::always_inline]] inline T LoadRelaxed(const T& field) {
+  return __atomic_load_n(&field, __ATOMIC_RELAXED);
+}
+template <typename T>
+[[gnu::always_inline]] inline void StoreRelaxed(T& field, T value) {
+  __atomic_store_n(&field, value, __ATOMIC_RELAXED);
+}
+
+// What the lock is mixed with: the score spread over all 32 bits, so that a
+// change of any field changes the check.
+[[gnu::always_inline]] inline uint32_t HashCheck(int32_t score, Move move, int8_t depth, uint8_t bound) {
+  return uint32_t(score) * 0x9E3779B1u ^ move ^ (uint32_t(uint8_t(depth)) << 24 | uint32_t(bound) << 16);
+}
+
+// A copy of the entry at the key's index, lock given back as the key's low 32
+// bits, when it is the key's: false when not, or when its fields came from
+// different writes. A copy, because the entry itself may change meanwhile.
+[[gnu::always_inline]] inline bool TTProbeAt(const HashEntry& e, uint64_t key, HashEntry& copy) {
+  copy.move = LoadRelaxed(e.move);
+  copy.depth = LoadRelaxed(e.depth);
+  copy.score = LoadRelaxed(e.score);
+  copy.bound = LoadRelaxed(e.bound);
+  copy.lock = LoadRelaxed(e.lock) ^ HashCheck(copy.score, copy.move, copy.depth, copy.bound);
+  if (copy.lock != uint32_t(key)) return false;
+  copy.age = LoadRelaxed(e.age);
+  return true;
+}
+inline std::optional<HashEntry> TTProbe(uint64_t key) {
+  HashEntry copy;
+  if (!TTProbeAt(TTEntry(key), key, copy)) return std::nullopt;
+  return copy;
+}
 // Stores into e, which must be TTEntry(key): a node that probed its entry
 // stores there without indexing the table again.
 void TTStoreAt(HashEntry& e, uint64_t key, Move move, int depth, int score, int bound, int ply);

@@ -12,6 +12,7 @@
 #include "search/report.h"
 #include "search/state.h"
 #include "search/strength.h"
+#include "search/threads.h"
 #include "search/tt.h"
 
 // pv[ply] is the best line found below the node at that ply.
@@ -41,6 +42,30 @@ struct SearchWorker;
 // honours; without one a search reads no input.
 using InputPoll = void (*)(SearchWorker&);
 
+// Input is looked at once every 8192 nodes: a few milliseconds, so that stop
+// and isready are answered at once without costing the search. Workers of a
+// team look at their team every 1024: a helper stops, and the node limit over
+// all workers holds, within a fraction of a millisecond.
+constexpr uint32_t PollIntervalMask = 8191, TeamPollIntervalMask = 1023;
+
+// A worker's place in a team of workers on one search (search/threads.h).
+// It belongs to the object, not to its value: a copy starts alone, an
+// assignment keeps the place it had, and a main worker's helpers end with it.
+struct TeamSeat {
+  SearchTeam* team = nullptr;  // null: searching alone
+  int32_t index = 0;           // 0: the main worker
+  uint32_t pollMask = PollIntervalMask;  // the poll comes when the low bits of nodes are 0
+  TeamSeat() = default;
+  TeamSeat(const TeamSeat&) {}
+  // The place stays the object's own: nothing of the other's is taken over,
+  // so a self-assignment has nothing to guard against either.
+  // cppcheck-suppress operatorEqVarError
+  TeamSeat& operator=(const TeamSeat&) { return *this; }  // NOLINT(bugprone-unhandled-self-assignment)
+  ~TeamSeat() {
+    if (team && index == 0) EndTeam(team);
+  }
+};
+
 struct SearchWorker {
   // The position searched, first: its address is the worker's own, which the
   // tree search hands to nearly every call (fendo32 bench: 0.45 % fewer
@@ -53,6 +78,7 @@ struct SearchWorker {
   StrengthLimit strength;
   SearchReporter* reporter = nullptr;  // none: nothing is shown
   InputPoll poll = nullptr;
+  TeamSeat seat;
 
   // The run: its kind, the stop asked for, its node count and clock.
   int32_t engineState = StateIdle;  // StateIdle, StateAnalysing, StateThinking or StateEpd
@@ -81,8 +107,13 @@ struct SearchWorker {
   void Begin(int32_t searchState);
   void ClearKillersAndHistory();
   void PollInput() {
-    if (poll) poll(*this);
+    if (seat.team)
+      TeamPoll(*this);
+    else if (poll)
+      poll(*this);
   }
+  // The nodes of the whole search, helpers' included.
+  uint64_t TotalNodes() const { return seat.team ? TeamNodes(*this) : nodes; }
   int32_t ElapsedMs() const { return clock.ElapsedMs(); }
 
   int AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull);

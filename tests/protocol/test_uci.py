@@ -37,6 +37,7 @@ IDENTIFICATION = (b"option name MultiPV type spin default 1 min 1 max 128\n"
                   b"option name Move Overhead type spin default 10 min 0 max 5000\n"
                   b"option name OwnBook type check default true\n"
                   b"option name Clear Hash type button\n"
+                  b"option name Threads type spin default 1 min 1 max 256\n"
                   b"uciok\n")
 
 

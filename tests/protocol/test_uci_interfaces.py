@@ -74,8 +74,8 @@ def compliance(binary):
         e.expect(b"id name Fendo 7.2 RX\n")
         e.expect(b"id author Brannoc\n")
         options = e.read_until(b"uciok\n")[0]
-        if len(OPTION.findall(options)) != 15:
-            raise Failure("not fifteen options before uciok: %s" % show(options))
+        if len(OPTION.findall(options)) != 16:
+            raise Failure("not sixteen options before uciok: %s" % show(options))
         if ready(e):
             raise Failure("isready answered more than readyok")
         e.send("ucinewgame")

@@ -20,7 +20,7 @@ from driver import Engine, Failure, show  # noqa: E402
 from dialog import (INITIAL_FEN, XBOARD_MOVE, FEN_HEADER, Re, Stockfish, board_text, check_fen,  # noqa: E402
                     position_is, run_steps, start, sync, thinking_lines)
 
-FEATURES = (b"\nfeature myname=\"Fendo 7.2 RX\" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 memory=1 variants=\"normal,fischerandom\""
+FEATURES = (b"\nfeature myname=\"Fendo 7.2 RX\" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 memory=1 smp=1 variants=\"normal,fischerandom\""
             b' option="OwnBook -check 1" option="MultiPV -spin 1 1 128" option="Move Overhead -spin 10 0 5000"'
             b' option="WeightMaterial -spin 100 1 999" option="WeightPSQ -spin 100 1 999"'
             b' option="WeightMobility -spin 100 1 999" option="WeightKingSafety -spin 100 1 999"'

@@ -71,6 +71,7 @@ class SearchTest : public ::testing::Test {
     fresh->clock.overrideMs = 0;
     fresh->pos.Clear();
     worker = *fresh;
+    SetThreads(worker, 1);  // the worker's helpers stay with it through an assignment
     Settings = SearchSettings();
     Settings.limits = NoLimits();
     inputPolling = false;  // the test's standard input is no interface
@@ -82,6 +83,7 @@ class SearchTest : public ::testing::Test {
     savedBook.swap(Book.counts);
     savedBook.clear();
     worker = *savedWorker;
+    SetThreads(worker, 1);
     Settings = savedSettings;
     game = savedGame;
     forceMode = savedForce;

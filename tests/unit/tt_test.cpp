@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "board/position.h"
@@ -75,8 +76,8 @@ TEST_F(TransTableTest, KeysSeparateRightsAndEnPassant) {
     ASSERT_NE(a.CombinedKey(), b.CombinedKey()) << k.b;
     ClearHash();
     TTStore(a.CombinedKey(), 77, 3, 10, BoundExact, 0);
-    EXPECT_NE(TTProbe(a.CombinedKey()), nullptr) << k.a;
-    EXPECT_EQ(TTProbe(b.CombinedKey()), nullptr) << k.b;
+    EXPECT_TRUE(TTProbe(a.CombinedKey())) << k.a;
+    EXPECT_FALSE(TTProbe(b.CombinedKey())) << k.b;
   }
 }
 
@@ -109,8 +110,8 @@ TEST_F(TransTableTest, ReplacementRule) {
   for (const StoreStep& s : StoreSteps) {
     TransTable.hashAge = uint8_t(TransTable.hashAge + s.agesToAdvance);
     TTStore(key, s.move, s.depth, 0, BoundLower, 0);
-    const HashEntry* e = TTProbe(key);
-    ASSERT_NE(e, nullptr);
+    const std::optional<HashEntry> e = TTProbe(key);
+    ASSERT_TRUE(e);
     EXPECT_EQ(e->move, s.expectedMove) << "store of move " << s.move;
     EXPECT_EQ(e->depth, s.expectedDepth) << "store of move " << s.move;
   }
@@ -120,8 +121,8 @@ TEST_F(TransTableTest, StoredFieldsAndLock) {
   const uint64_t key = 0xFEDCBA9876543210ull;
   TransTable.hashAge = 9;
   TTStore(key, 4242, 7, -123, BoundUpper, 2);
-  const HashEntry* e = TTProbe(key);
-  ASSERT_NE(e, nullptr);
+  const std::optional<HashEntry> e = TTProbe(key);
+  ASSERT_TRUE(e);
   EXPECT_EQ(e->age, 9);
   EXPECT_EQ(e->depth, 7);
   EXPECT_EQ(e->score, -123);
@@ -129,9 +130,59 @@ TEST_F(TransTableTest, StoredFieldsAndLock) {
   EXPECT_EQ(e->move, 4242u);
   EXPECT_EQ(e->bound, BoundUpper);
   // Same index, other lock: a different position.
-  EXPECT_EQ(TTProbe(key + uint64_t(TransTable.count)), nullptr);
+  EXPECT_FALSE(TTProbe(key + uint64_t(TransTable.count)));
   // Same index and lock: taken for the same position, as designed.
-  EXPECT_EQ(TTProbe(key + uint64_t(TransTable.count) * 0x100000000ull), e);
+  const std::optional<HashEntry> same = TTProbe(key + uint64_t(TransTable.count) * 0x100000000ull);
+  ASSERT_TRUE(same);
+  EXPECT_EQ(same->move, 4242u);
+}
+
+// Another worker's store can land between the reads of one probe, or a probe
+// between the writes of one store: an entry whose fields come from two
+// stores. Entry A is written, then the fields named are overwritten with
+// those of B, as a half-finished store of B would leave them; neither key
+// may find the mixture.
+struct TornCase {
+  bool lock, move, score, depth, bound;
+};
+
+const TornCase TornCases[] = {
+    {true, false, false, false, false},  // B's lock, A's data: the tear that matters most
+    {false, true, false, false, false},  {false, false, true, false, false},
+    {false, false, false, true, false},  {false, false, false, false, true},
+    {true, true, false, false, false},   {false, true, true, true, true},
+    {true, false, true, true, true},
+};
+
+TEST_F(TransTableTest, HalfWrittenEntryIsAMiss) {
+  const uint64_t keyA = 0x1111222233334444ull;
+  const uint64_t keyB = keyA + uint64_t(TransTable.count) * 7;  // same index, other lock
+  ASSERT_EQ(&TTEntry(keyA), &TTEntry(keyB));
+  for (const TornCase& c : TornCases) {
+    ClearHash();
+    TTStore(keyB, 0x2345, 9, -700, BoundLower, 0);
+    const HashEntry b = TTEntry(keyB);
+    ++TransTable.hashAge;  // B's greater depth would keep A out otherwise
+    TTStore(keyA, 0x1234, 3, 150, BoundUpper, 0);
+    HashEntry& e = TTEntry(keyA);
+    if (c.lock) e.lock = b.lock;
+    if (c.move) e.move = b.move;
+    if (c.score) e.score = b.score;
+    if (c.depth) e.depth = b.depth;
+    if (c.bound) e.bound = b.bound;
+    const std::string name = std::to_string(c.lock) + std::to_string(c.move) + std::to_string(c.score) +
+                             std::to_string(c.depth) + std::to_string(c.bound);
+    EXPECT_FALSE(TTProbe(keyA)) << name;
+    EXPECT_FALSE(TTProbe(keyB)) << name;
+  }
+  // Whole, both are found with what was stored.
+  TTStore(keyB, 0x2345, 9, -700, BoundLower, 0);
+  const std::optional<HashEntry> e = TTProbe(keyB);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->move, 0x2345u);
+  EXPECT_EQ(e->score, -700);
+  EXPECT_EQ(e->depth, 9);
+  EXPECT_EQ(e->bound, BoundLower);
 }
 
 struct MateCase {
@@ -160,8 +211,8 @@ TEST_F(TransTableTest, MateScoresRelativeToNode) {
     const uint64_t key = 0xABCDull + uint64_t(c.score & 0xFFFF);
     ClearHash();
     TTStore(key, 1, 4, c.score, BoundExact, c.storePly);
-    const HashEntry* e = TTProbe(key);
-    ASSERT_NE(e, nullptr);
+    const std::optional<HashEntry> e = TTProbe(key);
+    ASSERT_TRUE(e);
     EXPECT_EQ(e->score, c.stored) << c.score << " at ply " << c.storePly;
     EXPECT_EQ(ScoreFromTT(e->score, c.probePly), c.read) << c.score << " read at ply " << c.probePly;
   }
@@ -169,19 +220,21 @@ TEST_F(TransTableTest, MateScoresRelativeToNode) {
 
 TEST_F(TransTableTest, ClearHashEmptiesOnlyTheTable) {
   for (uint64_t k = 1; k < 2000; ++k) TTStore(k * 0x9E3779B97F4A7C15ull, 1, 1, 0, BoundExact, 0);
+  TTStore(0x1234567800000000ull, 1, 1, 0, BoundExact, 0);
   const auto worker = std::make_unique<SearchWorker>();
   worker->killers[3] = 1234;
   worker->history[WhiteKnight][20] = 99;
   ClearHash();
-  for (uint64_t k = 1; k < 2000; ++k) EXPECT_EQ(TTProbe(k * 0x9E3779B97F4A7C15ull), nullptr);
+  for (uint64_t k = 1; k < 2000; ++k) EXPECT_FALSE(TTProbe(k * 0x9E3779B97F4A7C15ull));
   // Killers and history are the worker's: every search clears them itself.
   EXPECT_EQ(worker->killers[3], 1234u);
   EXPECT_EQ(worker->history[WhiteKnight][20], 99);
   worker->ClearKillersAndHistory();
   EXPECT_EQ(worker->killers[3], 0u);
   EXPECT_EQ(worker->history[WhiteKnight][20], 0);
-  // Only the lock is cleared, so a key whose low half is 0 still matches.
-  EXPECT_NE(TTProbe(0x1234567800000000ull), nullptr);
+  // Only the lock is cleared, and the lock carries a check of the other
+  // fields: not even a key whose low half is 0 matches what is left.
+  EXPECT_FALSE(TTProbe(0x1234567800000000ull));
 }
 
 struct SizeCase {
@@ -234,7 +287,7 @@ TEST_F(HashSize, CountsAndReport) {
     EXPECT_EQ(PawnHashTable[0].key, 1u);
     for (int64_t i = 1; i < pawnHashEntries; ++i) ASSERT_EQ(PawnHashTable[i].key, 0u);
     TTStore(5, 6, 7, 8, BoundExact, 0);
-    ASSERT_NE(TTProbe(5), nullptr);
+    ASSERT_TRUE(TTProbe(5));
     EXPECT_EQ(TTProbe(5)->move, 6u);
   }
 }

@@ -1,0 +1,250 @@
+#include "search/threads.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "eval/pawns.h"
+#include "search/driver.h"
+#include "search/worker.h"
+
+// A node count one worker writes and the others read, on a cache line of its
+// own so that the writes of one do not slow the reads of the others.
+struct alignas(64) PublishedNodes {
+  std::atomic<uint64_t> nodes{0};
+};
+
+struct Helper {
+  SearchWorker worker;
+  Position root;  // the search's root, copied here at its start
+  pthread_t thread{};
+};
+
+struct SearchTeam {
+  SearchWorker* main = nullptr;
+  std::vector<Helper*> helpers;
+  PublishedNodes* published = nullptr;  // one per worker, the main worker's first
+
+  // Under the mutex: a new search (generation), the helpers still in it, and
+  // the end of the team.
+  std::mutex mutex;
+  std::condition_variable wake, done;
+  uint64_t generation = 0;
+  int32_t running = 0;
+  bool quit = false;
+  bool shutDown = false;
+  // What the helpers search, set under the mutex before the generation moves on.
+  const Position* root = nullptr;
+  // The game's records before the root, the helpers' own copy for the
+  // repetition test: the main worker plays its move on the game, which moves
+  // its records, while the helpers still stop.
+  std::vector<UndoRecord> records;
+  std::vector<Move> searchMoves;
+  StrengthLimit strength;
+  int64_t pawnEntries = 1;
+
+  std::atomic<bool> stop{false};
+};
+
+namespace {
+
+// The teams alive, for the exit: a program may end (quit, the end of
+// standard output) while helpers search.
+std::vector<SearchTeam*>& LiveTeams() {
+  static std::vector<SearchTeam*>* teams = new std::vector<SearchTeam*>;  // never destroyed: used at exit
+  return *teams;
+}
+
+// Helpers deeper by one ply on every other thread: two workers on the same
+// depth at the same time mostly search the same nodes, one a ply ahead fills
+// the table with what the other needs next.
+constexpr int32_t HelperDepthSkew = 1;
+
+void SearchAsHelper(Helper& h, SearchTeam& team) {
+  SearchWorker& w = h.worker;
+  // No limit ends a helper: it searches as an analysis does, until the main worker is done.
+  w.limits = NoLimits();
+  w.bestLine.clear();
+  w.Begin(StateAnalysing);
+  w.searchMoves = team.searchMoves;
+  w.strength = team.strength;
+  w.multiPV = 1;
+  w.ClearKillersAndHistory();
+  if (team.stop.load(std::memory_order_relaxed)) return;
+  DeepeningPolicy policy;
+  policy.firstDepth = 1 + (w.seat.index % 2) * HelperDepthSkew;
+  IterativeDeepening(w, h.root, policy);
+}
+
+void* HelperMain(void* argument) {
+  Helper& h = *static_cast<Helper*>(argument);
+  SearchTeam& team = *h.worker.seat.team;
+  uint64_t seen = 0;
+  for (;;) {
+    int64_t pawnEntries;
+    {
+      std::unique_lock<std::mutex> lock(team.mutex);
+      team.wake.wait(lock, [&] { return team.quit || team.generation != seen; });
+      if (team.quit) break;
+      seen = team.generation;
+      h.root = *team.root;
+      h.root.earlier = team.records.data();
+      pawnEntries = team.pawnEntries;
+    }
+    // The pawn table is this thread's: sized here, like the main thread's.
+    if (pawnHashEntries != pawnEntries) {
+      ReleasePawnHash();
+      AllocatePawnEntries(pawnEntries, pawnEntries);
+    }
+    SearchAsHelper(h, team);
+    std::lock_guard<std::mutex> lock(team.mutex);
+    if (--team.running == 0) team.done.notify_all();
+  }
+  ReleasePawnHash();
+  return nullptr;
+}
+
+// Stops the helpers and waits until every one has left its search.
+void StopTeam(SearchTeam& team) {
+  team.stop.store(true, std::memory_order_relaxed);
+  std::unique_lock<std::mutex> lock(team.mutex);
+  team.done.wait(lock, [&] { return team.running == 0; });
+}
+
+// Ends the helpers' threads; the team can then only be deleted.
+void ShutDown(SearchTeam& team) {
+  if (team.shutDown) return;
+  StopTeam(team);
+  {
+    std::lock_guard<std::mutex> lock(team.mutex);
+    team.quit = true;
+  }
+  team.wake.notify_all();
+  for (Helper* h : team.helpers) pthread_join(h->thread, nullptr);
+  team.shutDown = true;
+}
+
+void ShutDownAll() {
+  for (SearchTeam* team : LiveTeams()) ShutDown(*team);
+}
+
+void DeleteTeam(SearchTeam* team) {
+  ShutDown(*team);
+  std::vector<SearchTeam*>& live = LiveTeams();
+  for (size_t i = 0; i < live.size(); ++i) {
+    if (live[i] != team) continue;
+    live.erase(live.begin() + std::ptrdiff_t(i));
+    break;
+  }
+  for (Helper* h : team->helpers) delete h;
+  delete[] team->published;
+  delete team;
+}
+
+// A team of threads - 1 helpers, or none when not even one could be had.
+SearchTeam* NewTeam(SearchWorker& main, int32_t threads) {
+  static bool exitHook = false;
+  if (!exitHook) exitHook = std::atexit(ShutDownAll) == 0;
+  SearchTeam* team = new (std::nothrow) SearchTeam;
+  if (!team) return nullptr;
+  team->main = &main;
+  team->published = new (std::nothrow) PublishedNodes[size_t(threads)];
+  if (!team->published) {
+    delete team;
+    return nullptr;
+  }
+  LiveTeams().push_back(team);
+  for (int32_t i = 1; i < threads; ++i) {
+    Helper* h = new (std::nothrow) Helper;
+    if (!h) break;
+    h->worker.seat.team = team;
+    h->worker.seat.index = i;
+    h->worker.seat.pollMask = TeamPollIntervalMask;
+    // A thread that cannot be had leaves the team smaller.
+    if (pthread_create(&h->thread, nullptr, HelperMain, h) != 0) {
+      delete h;
+      break;
+    }
+    team->helpers.push_back(h);
+  }
+  if (team->helpers.empty()) {
+    DeleteTeam(team);
+    return nullptr;
+  }
+  return team;
+}
+
+}  // namespace
+
+void SetThreads(SearchWorker& main, int32_t threads) {
+  TeamSeat& seat = main.seat;
+  if (seat.index != 0) return;  // a helper's team is its main worker's to change
+  threads = ClampThreads(threads);
+  if (ThreadCount(main) == threads) return;
+  if (seat.team) DeleteTeam(seat.team);
+  seat.team = nullptr;
+  seat.pollMask = PollIntervalMask;
+  if (threads == 1) return;
+  seat.team = NewTeam(main, threads);
+  if (seat.team) seat.pollMask = TeamPollIntervalMask;
+}
+
+int32_t ThreadCount(const SearchWorker& main) {
+  return main.seat.team ? int32_t(main.seat.team->helpers.size()) + 1 : 1;
+}
+
+void EndTeam(SearchTeam* team) { DeleteTeam(team); }
+
+HelperSearch::HelperSearch(SearchWorker& main, const Position& root) : team(main.seat.team) {
+  if (!team) return;
+  team->published[0].nodes.store(0, std::memory_order_relaxed);
+  for (size_t i = 1; i <= team->helpers.size(); ++i) team->published[i].nodes.store(0, std::memory_order_relaxed);
+  team->stop.store(false, std::memory_order_relaxed);
+  {
+    std::lock_guard<std::mutex> lock(team->mutex);
+    team->root = &root;
+    team->records.assign(root.earlier, root.earlier + root.earlierCount);
+    team->searchMoves = main.searchMoves;
+    team->strength = main.strength;
+    team->pawnEntries = pawnHashEntries;
+    team->running = int32_t(team->helpers.size());
+    ++team->generation;
+  }
+  team->wake.notify_all();
+}
+
+void HelperSearch::Stop() {
+  if (!team) return;
+  StopTeam(*team);
+  // Counts of a search that is over: what runs next on the main worker alone
+  // (an EPD run) counts its own nodes only.
+  for (size_t i = 1; i <= team->helpers.size(); ++i) team->published[i].nodes.store(0, std::memory_order_relaxed);
+  team = nullptr;
+}
+
+void TeamPoll(SearchWorker& w) {
+  SearchTeam& team = *w.seat.team;
+  team.published[w.seat.index].nodes.store(w.nodes, std::memory_order_relaxed);
+  if (w.seat.index != 0) {
+    if (team.stop.load(std::memory_order_relaxed)) w.stopFlag = StopAbandon;
+    return;
+  }
+  const SearchLimits& l = w.limits;
+  if (l.nodeLimit != 0 && w.stopFlag == StopNone && !w.bestLine.empty() &&
+      (w.engineState == StateThinking || w.engineState == StateEpd) && TeamNodes(w) >= l.nodeLimit)
+    w.stopFlag = StopAndPlay;
+  if (w.poll) w.poll(w);
+}
+
+uint64_t TeamNodes(const SearchWorker& w) {
+  const SearchTeam& team = *w.seat.team;
+  uint64_t total = w.nodes;
+  for (int32_t i = 0; i <= int32_t(team.helpers.size()); ++i)
+    if (i != w.seat.index) total += team.published[i].nodes.load(std::memory_order_relaxed);
+  return total;
+}

@@ -1,0 +1,153 @@
+// One search on several threads: helpers beside the main worker, the move
+// from the main worker's finished line, node counts and limits over all
+// workers, and the team's life across searches and changes of its size.
+// These also run under ThreadSanitizer (make check: the Threads* tests).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "search/threads.h"
+#include "search_fixtures.h"
+
+namespace {
+
+using namespace fixtures;
+
+// Each iteration's node counts as the main worker reports them, and the move.
+struct CountingReporter : SearchReporter {
+  struct Report {
+    uint64_t own, total;
+  };
+  std::vector<Report> reports;
+  Move played = NoMove;
+  void OnIteration(const SearchWorker& w, const Position&, int, int, const char*) override {
+    reports.push_back({w.nodes, w.TotalNodes()});
+  }
+  void OnBestMove(Move m) override { played = m; }
+};
+
+class ThreadsTest : public SearchTest {
+ protected:
+  // A search of game under the limits given, on threads workers.
+  Move ThinkWith(int32_t threads, const SearchLimits& limits, const char* fen) {
+    SetThreads(worker, threads);
+    Game g;
+    EXPECT_TRUE(g.SetFEN(fen)) << fen;
+    root = g;
+    worker.reporter = &counts;
+    SearchRequest request;
+    request.limits = limits;
+    Think(worker, g, request);
+    return counts.played;
+  }
+  bool IsLegal(Move m) {
+    Position p = root;
+    MoveList list;
+    GenerateMoves(p, list);
+    for (int i = 0; i < list.count; ++i)
+      if (list.entries[i].move == m) return p.MakeMove(m);
+    return false;
+  }
+  CountingReporter counts;
+  Position root;
+};
+
+struct ThreadCase {
+  int32_t threads;
+  const char* fen;
+};
+
+const ThreadCase ThreadCases[] = {
+    {2, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"},
+    {4, "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 1 8"},
+    {8, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"},
+    {3, "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1"},       // mate in one: the helpers race to depth 63
+    {4, "7k/8/8/8/8/8/8/K6R b - - 0 1"},               // Black has one move
+    {8, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
+};
+
+// The move played is the first of the main worker's last finished line, and
+// legal; the report counts the helpers' nodes too.
+TEST_F(ThreadsTest, MoveIsLegalAndFromAFinishedLine) {
+  for (const ThreadCase& c : ThreadCases) {
+    counts = CountingReporter();
+    const Move m = ThinkWith(c.threads, DepthLimits(7), c.fen);
+    EXPECT_EQ(ThreadCount(worker), c.threads) << c.fen;
+    ASSERT_FALSE(worker.bestLine.empty()) << c.fen;
+    EXPECT_EQ(m, worker.bestLine[0]) << c.fen;
+    EXPECT_TRUE(IsLegal(m)) << c.fen;
+    ASSERT_FALSE(counts.reports.empty()) << c.fen;
+    for (const CountingReporter::Report& r : counts.reports) EXPECT_GE(r.total, r.own) << c.fen;
+  }
+}
+
+// With helpers the node limit holds for all workers together: the main
+// worker stops before it has searched the whole limit itself.
+TEST_F(ThreadsTest, NodeLimitCountsAllWorkers) {
+  constexpr uint64_t Limit = 400000;
+  ThinkWith(4, NodeLimits(int64_t(Limit)), ThreadCases[1].fen);
+  ASSERT_FALSE(counts.reports.empty());
+  EXPECT_LT(worker.nodes, Limit);
+  EXPECT_TRUE(IsLegal(counts.played));
+  // Alone, the same limit is the main worker's own.
+  counts = CountingReporter();
+  ThinkWith(1, NodeLimits(int64_t(Limit)), ThreadCases[1].fen);
+  EXPECT_GE(worker.nodes, Limit);
+  EXPECT_EQ(counts.reports.back().total, counts.reports.back().own);
+}
+
+// The team's size follows every change, held to 1..MaxThreads; searches
+// before and after a change both run.
+TEST_F(ThreadsTest, ChangesBetweenSearches) {
+  const int32_t sizes[] = {2, 2, 5, 1, 3, 0, -7, 1};
+  for (int32_t n : sizes) {
+    counts = CountingReporter();
+    const Move m = ThinkWith(n, DepthLimits(5), ThreadCases[0].fen);
+    EXPECT_EQ(ThreadCount(worker), ClampThreads(n)) << n;
+    EXPECT_TRUE(IsLegal(m)) << n;
+  }
+}
+
+TEST_F(ThreadsTest, ClampThreads) {
+  const int32_t cases[][2] = {{1, 1}, {0, 1}, {-5, 1}, {64, 64}, {MaxThreads, MaxThreads}, {MaxThreads + 1, MaxThreads},
+                              {INT32_MAX, MaxThreads}, {INT32_MIN, 1}};
+  for (const auto& c : cases) EXPECT_EQ(ClampThreads(c[0]), c[1]) << c[0];
+  EXPECT_GE(MaxThreads, 64);
+}
+
+// A copy of a worker in a team is a worker alone: both cannot own the helpers.
+TEST_F(ThreadsTest, ACopySearchesAlone) {
+  SetThreads(worker, 3);
+  const auto copy = std::make_unique<SearchWorker>(worker);
+  EXPECT_EQ(ThreadCount(*copy), 1);
+  EXPECT_EQ(copy->seat.team, nullptr);
+  *copy = worker;
+  EXPECT_EQ(copy->seat.team, nullptr);
+  EXPECT_EQ(ThreadCount(worker), 3);
+}
+
+// Stops an analysis once the main worker has searched a given number of nodes.
+void StopAfterNodes(SearchWorker& w) {
+  if (w.nodes >= 300000) w.stopFlag = StopAbandon;
+}
+
+// Analysis runs on all workers until its stop; the helpers stop with it and
+// the next search finds them ready.
+TEST_F(ThreadsTest, AnalysisStopsWithItsHelpers) {
+  SetThreads(worker, 4);
+  worker.poll = StopAfterNodes;
+  Game g;
+  ASSERT_TRUE(g.SetFEN(ThreadCases[1].fen));
+  root = g;
+  worker.reporter = &counts;
+  Analyze(worker, g);
+  EXPECT_EQ(worker.stopFlag, StopAbandon);
+  ASSERT_FALSE(counts.reports.empty());
+  EXPECT_GT(counts.reports.back().total, counts.reports.back().own);
+  worker.poll = nullptr;
+  counts = CountingReporter();
+  EXPECT_TRUE(IsLegal(ThinkWith(4, DepthLimits(6), ThreadCases[1].fen)));
+}
+
+}  // namespace
