@@ -11,6 +11,7 @@
 #include "frontend/commands.h"
 #include "io/output.h"
 #include "search/state.h"
+#include "search/tt.h"
 #include "search_fixtures.h"
 
 namespace {
@@ -130,7 +131,8 @@ const LimitCase LimitCases[] = {
     {ProtocolMode::Uci, {"setoption name Move Overhead value 0", "go movetime 50 nodes 100"}, 50, 50, 50, 0, 100},
 };
 
-// The settings the commands change are given back too.
+// The settings the commands change are given back too. The commands search,
+// so the hash table is made (small, quietly) as the program makes it at start-up.
 class WithSettings : public Commands {
  protected:
   void SetUp() override {
@@ -138,6 +140,9 @@ class WithSettings : public Commands {
     savedSettings = Settings;
     Settings = SearchSettings();
     game.SetInitial();
+    protocolMode = ProtocolMode::Uci;  // no hash sizes printed
+    SetHashSize(1);
+    protocolMode = ProtocolMode::Console;
   }
   void TearDown() override {
     Settings = savedSettings;
