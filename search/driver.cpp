@@ -66,6 +66,8 @@ bool ReportGameEnd(SearchWorker& w, Position& game, const SearchRequest& request
   } else {
     return false;
   }
+  // The engine's own pondering has no one to tell that the expected move ends the game.
+  if (request.ponder && !request.answerGameOver) return true;
   if (w.reporter) w.reporter->OnGameOver(result);
   if (request.answerGameOver) {
     if (request.infinite || request.ponder) {

@@ -57,6 +57,13 @@ from chess_text import bare_material, board_of, chess960_fen
 from stockfish_uci import Stockfish, find_program, position_command
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PONDER_COUNTS = {"ponderhit": 0, "stop": 0}  # how the UCI seats' go ponder searches ended
+PONDER_LOCK = threading.Lock()
+
+
+def count_ponder_end(how):
+    with PONDER_LOCK:
+        PONDER_COUNTS[how] += 1
 REPLY_GRACE_S = 10.0  # beyond its own clock, how long a silent engine may take before it counts as hung
 
 
@@ -278,6 +285,7 @@ class UciPlayer:
     def stop_pondering(self, notes):
         """Ends a go ponder that missed: stop, and its bestmove is not the answer."""
         self.pondering = None
+        count_ponder_end("stop")
         self.engine.send("stop")
         if self.engine.expect(lambda l: after_prompt(l).startswith("bestmove "), REPLY_GRACE_S) is None:
             notes.append("no bestmove after stop of go ponder")
@@ -294,6 +302,7 @@ class UciPlayer:
     def get_move(self, moves, own_ms, opp_ms, tc, timeout, notes):
         if self.pondering is not None and self.pondering == list(moves):
             self.pondering = None
+            count_ponder_end("ponderhit")
             self.engine.send("ponderhit")  # the engine's clock runs from here
         else:
             if self.pondering is not None:
@@ -594,6 +603,8 @@ def run_games(args):
         lines.append(f"fendo {kind}: {len(mine)}")
     others = len(faults) - len(ours)
     lines.append(f"opponent faults: {others}")
+    if args.ponder:
+        lines.append(f"UCI go ponder ended by ponderhit {PONDER_COUNTS['ponderhit']}, by stop {PONDER_COUNTS['stop']}")
     for seat in all_seats:
         if not seat.is_fendo:
             continue

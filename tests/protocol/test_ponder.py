@@ -306,6 +306,21 @@ def xboard_ping_and_time_while_pondering(binary):
             raise Failure("time and otim ended the ponder search: %s" % show(out))
 
 
+def xboard_expected_mate(binary):
+    """When the expected reply mates the engine there is nothing to ponder: no result is
+    said for a game that is not over."""
+    with start(binary, "xboard") as e:
+        e.send("new")
+        e.send("hard")
+        e.send("setboard 7k/8/8/8/8/6q1/Pr6/7K w - - 0 1")  # a3 or a4, then mate
+        e.send("sd 4")
+        e.send("go")
+        _, m = e.read_until(XBOARD_MOVE, what="the engine's move")
+        out = sync(e)
+        if b"mates" in out or FEN_HEADER.search(out):
+            raise Failure("after %s: %s" % (m.group(1).decode(), show(out)))
+
+
 def xboard_easy(binary):
     """easy (the default) keeps the engine idle after its move."""
     for setup in ([], ["hard", "easy"]):
@@ -332,6 +347,7 @@ CASES += [("xboard hard: %s while pondering" % c.split()[0], xboard_commands_whi
 CASES += [
     ("xboard hard: quit and end of input while pondering", xboard_quit_and_end_of_input),
     ("xboard hard: ping, time and otim while pondering", xboard_ping_and_time_while_pondering),
+    ("xboard hard: the expected reply mates", xboard_expected_mate),
     ("xboard easy: no pondering", xboard_easy),
 ]
 
