@@ -38,6 +38,7 @@ IDENTIFICATION = (b"option name MultiPV type spin default 1 min 1 max 128\n"
                   b"option name OwnBook type check default true\n"
                   b"option name Clear Hash type button\n"
                   b"option name Threads type spin default 1 min 1 max 256\n"
+                  b"option name Ponder type check default false\n"
                   b"uciok\n")
 
 
