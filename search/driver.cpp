@@ -48,6 +48,7 @@ void AwaitStop(SearchWorker& w, bool infinite) {
   }
   if (w.stopFlag == StopNone) w.stopFlag = StopAndPlay;  // a stop that came without a best line, or a hit
 }
+
 // A finished game is reported instead of searched; true when it is over.
 bool ReportGameEnd(SearchWorker& w, Position& game, const SearchRequest& request) {
   MoveList list;
