@@ -78,17 +78,57 @@ SearchLimits LimitsForMove() {
   return limits;
 }
 
-// A search for a move of the game under the limits in force. UCI's go leaves
-// the game alone (onGame false): the interface sends the position before
-// every search, and a second go must search the same one again.
-void ThinkOnGame(SearchRequest request = SearchRequest(), bool onGame = true) {
+// The opponent's move the xboard ponder search expects, while it runs, and
+// whether it came: the search then went on as the engine's own.
+Move ponderExpected = NoMove;
+bool ponderHit = false;
+
+// The request of a search for a move of the game under the limits in force.
+SearchRequest MoveRequest(SearchRequest request = SearchRequest()) {
   request.limits = LimitsForMove();
   // A UCI interface waits for a bestmove after every go.
   request.answerGameOver = protocolMode == ProtocolMode::Uci;
   // The book knows the standard start only: never asked in a Chess960 game.
   request.useBook = Settings.ownBook && !Chess960Game();
+  return request;
+}
+
+// Under xboard's hard, after each move of its own the engine searches the
+// reply its line expects, on a copy of the game, until the opponent moves or
+// another command comes. The expected move turns that search into the
+// engine's own (TakePonderHit) and it plays its answer here; anything else
+// abandons it, and the kept line is then run as it would have been.
+void PonderOnGame(SearchWorker& w) {
+  while (protocolMode == ProtocolMode::Xboard && Settings.ponder && !forceMode) {
+    const Move expected = w.bestLine.size() >= 2 ? w.bestLine[1] : NoMove;
+    Game copy = game;
+    if (!expected || !copy.Play(expected)) return;
+    copy.TrimHistory();
+    // The lines kept while the engine thought are new to this search: the
+    // opponent's move may be among them.
+    ForgetKeptLines();
+    SearchRequest request;
+    request.ponder = true;
+    request.useBook = false;
+    ponderExpected = expected;
+    ponderHit = false;
+    const int32_t plyBefore = copy.ply;
+    Think(PreparedSearcher(), copy, request);
+    ponderExpected = NoMove;
+    if (!ponderHit || copy.ply == plyBefore) return;
+    game = copy;  // the game with the expected move and the engine's answer
+  }
+}
+
+// A search for a move of the game under the limits in force. UCI's go leaves
+// the game alone (onGame false): the interface sends the position before
+// every search, and a second go must search the same one again.
+void ThinkOnGame(SearchRequest request = SearchRequest(), bool onGame = true) {
+  request = MoveRequest(std::move(request));
   if (onGame) {
+    const int32_t plyBefore = game.ply;
     Think(PreparedSearcher(), game, request);
+    if (game.ply != plyBefore) PonderOnGame(Searcher());
     return;
   }
   Game scratch = game;
@@ -249,6 +289,11 @@ void GoCommand(const char* line) {
       continue;
     }
     if (request.infinite) continue;
+    if (w == "ponder") {
+      // Searches without end until ponderhit; the line's limits count from then on.
+      request.ponder = true;
+      continue;
+    }
     if (w == "infinite") {
       go = GoLimits();
       go.given = request.infinite = true;
@@ -511,6 +556,8 @@ void ApplyOption(const std::string& name, const std::string& valueText) {
     SetUciChess960(TruthOf(valueText));
   else if (is("Threads"))
     Settings.threads = ClampThreads(ReadInt(value));
+  else if (is("Ponder"))
+    Settings.ponder = TruthOf(valueText);
 }
 
 // "setoption name NAME value VALUE": the name may be several words, as in
@@ -598,6 +645,10 @@ void SetboardCommand(const char* line) {
 
 void UndoCommand(const char*) { game.Undo(); }
 
+// xboard's hard and easy: pondering on and off.
+void HardCommand(const char*) { Settings.ponder = true; }
+void EasyCommand(const char*) { Settings.ponder = false; }
+
 // Each default announced is the value in force, within the announced range, so
 // that an interface that sets every option to its default changes nothing.
 // LimitKNPS announces 9999, the value that changes nothing, unless a speed it
@@ -623,6 +674,7 @@ void UciCommand(const char*) {
   Out("option name OwnBook type check default %s\n", Settings.ownBook ? "true" : "false");
   Out("option name Clear Hash type button\n");
   Out("option name Threads type spin default %d min 1 max %d\n", Settings.threads, MaxThreads);
+  Out("option name Ponder type check default %s\n", Settings.ponder ? "true" : "false");
   Out("uciok\n");
 }
 
@@ -649,6 +701,7 @@ struct CommandRow {
 const CommandRow Commands[] = {
     {"analyze", 2, AnalyzeCommand},
     {"bk", 2, BkCommand},
+    {"easy", 4, EasyCommand},
     {"board", 1, BoardCommand},
     {"book", 4, BookCommand},
     {"cores", 5, CoresCommand},
@@ -657,6 +710,7 @@ const CommandRow Commands[] = {
     {"fen", 3, FenCommand},
     {"force", 5, ForceCommand},
     {"go", 2, GoCommand},
+    {"hard", 4, HardCommand},
     {"help", 1, HelpCommand},
     {"isready", 7, IsReadyCommand},
     {"level", 5, LevelCommand},
@@ -794,6 +848,21 @@ void RunLine(const char* text) {
   else if (protocolMode == ProtocolMode::Xboard && LooksLikeMove(line))
     Out("Illegal move: %s\n", line);
   Refused();
+}
+
+bool IsTableCommand(const char* line) {
+  for (const CommandRow& row : Commands)
+    if (IsCommand(line, row.word, row.minLength)) return true;
+  return false;
+}
+
+Move PonderExpected() { return ponderExpected; }
+
+void TakePonderHit(SearchWorker& w) {
+  game.Play(ponderExpected);
+  game.TrimHistory();
+  ponderHit = true;
+  PonderHit(w, LimitsForMove());
 }
 
 void CommandLoop() {

@@ -31,6 +31,10 @@ struct SearchSettings {
   bool ownBook = true;
   StrengthLimit strength;
   int32_t threads = 1;  // Threads, cores: the next search's
+  // UCI's Ponder, xboard's hard: under xboard the engine then searches the
+  // reply it expects while the opponent thinks; under UCI the interface
+  // drives that with go ponder, and the option only says it may.
+  bool ponder = false;
 };
 extern SearchSettings Settings;
 
@@ -47,6 +51,16 @@ SearchWorker& PreparedSearcher();
 std::string CommandLineText(const char* text);
 // Runs one line as the loop would: a move of the game, else a command.
 void RunLine(const char* text);
+// Whether the line is a command of the table (not a move, not unknown).
+bool IsTableCommand(const char* line);
+
+// While the engine ponders under xboard's hard: the opponent's move it
+// expects, NoMove otherwise.
+Move PonderExpected();
+// The opponent played it: the move is played on the game, and the ponder
+// search goes on as the engine's search of the new position, under the clock
+// in force now, counting from now.
+void TakePonderHit(SearchWorker& worker);
 
 // The hash size and the Elo go through these, so that uci can announce the
 // values in force as the options' defaults.

@@ -14,6 +14,7 @@
 #include "frontend/queue.h"
 #include "io/input.h"
 #include "io/output.h"
+#include "search/driver.h"
 #include "search/worker.h"
 
 namespace {
@@ -41,7 +42,7 @@ bool NextLine(std::string& line) {
 // Searches that end only when told to: analysis, and go infinite, which sets
 // no limit at all.
 bool Endless(const SearchWorker& w) {
-  if (w.engineState == StateAnalysing) return true;
+  if (w.engineState == StateAnalysing || w.pondering) return true;
   const SearchLimits& l = w.limits;
   return w.engineState == StateThinking && l.depthLimit == 0 && l.nodeLimit == 0 && l.hardMs == 0 && l.softMs == 0;
 }
@@ -51,7 +52,9 @@ bool Endless(const SearchWorker& w) {
 // end, so it stops as stop and exit stop it, with what it has.
 void AtEndOfInput(SearchWorker& w) {
   if (!Endless(w)) return;
-  if (w.engineState == StateAnalysing)
+  // The engine's own pondering has no one to answer; a UCI go ponder is
+  // still owed its bestmove.
+  if (w.engineState == StateAnalysing || (w.pondering && PonderExpected()))
     w.stopFlag = StopAbandon;
   else if (w.bestLine.empty())
     w.stopWhenPlayable = true;
@@ -114,9 +117,45 @@ void WhileAnalysing(SearchWorker& w, const std::string& text) {
   }
 }
 
+// The engine's own pondering under xboard: the expected move makes the search
+// the engine's own; lines that change nothing wait for after the move, and
+// the clock is taken in at once for that move; anything that changes the
+// game (another move, new, force, undo, setboard, level, ...) ends it first.
+void WhilePondering(SearchWorker& w, const std::string& text) {
+  const char* line = text.c_str();
+  if (const Move m = ParseMove(line, game)) {
+    if (m == PonderExpected()) {
+      TakePonderHit(w);
+    } else {
+      w.stopFlag = StopAbandon;
+      Keep(text);
+    }
+  } else if (IsCommand(line, "quit", 1)) {
+    std::exit(0);
+  } else if (IsCommand(line, "isready", 7)) {
+    Out("readyok\n");
+  } else if (IsCommand(line, "time", 2) || IsCommand(line, "hard", 4) || IsCommand(line, "ping", 4)) {
+    // Every line kept so far changes nothing, so a pong may come now. The
+    // lines kept stay kept: running a line starts its own count of them.
+    const size_t kept = keptLines;
+    RunLine(line);
+    keptLines = kept;
+  } else if (IsTableCommand(line) || LooksLikeMove(line) || IsCommand(line, "result", 6)) {
+    w.stopFlag = StopAbandon;
+    Keep(text);
+  } else {
+    Keep(text);  // otim, post, computer and the like: as after the move
+  }
+}
+
 void WhileThinking(SearchWorker& w, const std::string& text) {
   const char* line = text.c_str();
-  if (IsCommand(line, "quit", 1)) {
+  if (w.pondering && PonderExpected()) {
+    WhilePondering(w, text);
+  } else if (IsCommand(line, "ponderhit", 9)) {
+    // The go ponder's limits from now on; without a ponder search it means nothing.
+    if (w.pondering) PonderHit(w, w.limitsAfterPonder);
+  } else if (IsCommand(line, "quit", 1)) {
     std::exit(0);
   } else if (IsCommand(line, "isready", 7)) {
     Out("readyok\n");

@@ -119,9 +119,13 @@ void ProtocolReporter::OnIteration(const SearchWorker& w, const Position& root, 
   PrintSearchInfo(w, root, depth, score, suffix);
 }
 
-void ProtocolReporter::OnBestMove(Move m) {
+// UCI names the reply the engine would ponder on; xboard has no place for it.
+void ProtocolReporter::OnBestMove(Move m, Move reply) {
   if (protocolMode == ProtocolMode::Uci) {
-    Out("\nbestmove %s\n", MoveToText(m).c_str());
+    if (reply)
+      Out("\nbestmove %s ponder %s\n", MoveToText(m).c_str(), MoveToText(reply).c_str());
+    else
+      Out("\nbestmove %s\n", MoveToText(m).c_str());
   } else {
     Highlight(true);
     Out("\nmove %s\n\n", MoveToText(m).c_str());

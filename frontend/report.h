@@ -12,7 +12,7 @@ struct ProtocolReporter : SearchReporter {
   void OnCurrentMove(const SearchWorker& worker, Move m, int number) override;
   void OnIteration(const SearchWorker& worker, const Position& root, int depth, int score,
                    const char* suffix) override;
-  void OnBestMove(Move m) override;
+  void OnBestMove(Move m, Move reply) override;
   void OnGameOver(GameOver result) override;
   void OnNoMove() override;
   void OnEpdPosition(const std::string& line, bool lineFeed) override;

@@ -36,12 +36,17 @@ Move FirstLegalMove(Position& pos, const MoveList& list) {
 
 // Under go infinite the answer waits until stop or quit arrives, however soon
 // the search is done: a UCI interface may not get a bestmove before it stops.
-void AwaitStop(SearchWorker& w) {
-  while (w.stopFlag == StopNone && !w.stopWhenPlayable) {
+// A ponder search waits the same way until the opponent's move turns it into
+// the engine's own, which then answers at once.
+void AwaitStop(SearchWorker& w, bool infinite) {
+  const auto waiting = [&w, infinite] {
+    return w.stopFlag == StopNone && !w.stopWhenPlayable && (infinite || w.pondering);
+  };
+  while (waiting()) {
     w.PollInput();  // also the kept lines that arrived before the go
-    if (w.stopFlag == StopNone && !w.stopWhenPlayable && !InputAvailable()) SleepMs(2);
+    if (waiting() && !InputAvailable()) SleepMs(2);
   }
-  if (w.stopFlag == StopNone) w.stopFlag = StopAndPlay;  // a stop that came without a best line
+  if (w.stopFlag == StopNone) w.stopFlag = StopAndPlay;  // a stop that came without a best line, or a hit
 }
 
 // A finished game is reported instead of searched; true when it is over.
@@ -56,17 +61,20 @@ bool ReportGameEnd(SearchWorker& w, Position& game, const SearchRequest& request
     if (request.answerGameOver) {
       if (w.reporter) w.reporter->OnGameOver(result);
       // Every move draws: one iteration names one, unless the answer waits for stop anyway.
-      if (!request.infinite) w.limits.depthLimit = 1;
+      if (!request.infinite) (request.ponder ? w.limitsAfterPonder : w.limits).depthLimit = 1;
       return false;
     }
   } else {
     return false;
   }
+  // The engine's own pondering has no one to tell that the expected move ends the game.
+  if (request.ponder && !request.answerGameOver) return true;
   if (w.reporter) w.reporter->OnGameOver(result);
   if (request.answerGameOver) {
-    if (request.infinite) {
+    if (request.infinite || request.ponder) {
       w.Begin(StateThinking);
-      AwaitStop(w);
+      w.pondering = request.ponder;
+      AwaitStop(w, request.infinite);
       if (w.stopFlag == StopAbandon) return true;
     }
     if (w.reporter) w.reporter->OnNoMove();
@@ -75,7 +83,7 @@ bool ReportGameEnd(SearchWorker& w, Position& game, const SearchRequest& request
 }
 
 void PlayMove(SearchWorker& w, Game& game, Move m) {
-  if (w.reporter) w.reporter->OnBestMove(m);
+  if (w.reporter) w.reporter->OnBestMove(m, ExpectedReply(w, game, m));
   game.TrimHistory();
   game.Play(m);
 }
@@ -86,9 +94,42 @@ void SearchWorker::Begin(int32_t searchState) {
   engineState = searchState;
   stopFlag = StopNone;
   stopWhenPlayable = false;
+  pondering = false;
+  ponderHitMs = 0;
+  ponderMateFound = false;
   nodes = 0;
   searchMoves.clear();  // a restriction holds for the search it was asked with
   clock.Start();
+}
+
+void PonderHit(SearchWorker& w, const SearchLimits& limits) {
+  // The clock keeps running from the go, for the reports; the time limits
+  // are moved on by the time spent pondering.
+  const int64_t hit = w.ElapsedMs();
+  const auto later = [hit](int32_t ms) { return ms == 0 ? 0 : int32_t(std::min<int64_t>(ms + hit, INT32_MAX)); };
+  w.limits = limits;
+  w.limits.hardMs = later(limits.hardMs);
+  w.limits.softMs = later(limits.softMs);
+  w.ponderHitMs = int32_t(hit);
+  w.pondering = false;
+  // What the pondering found may already be the answer: a mate, or the depth asked for.
+  const bool depthReached = limits.depthLimit != 0 && w.iterationDepth - 1 >= limits.depthLimit;
+  if (!w.bestLine.empty() && (w.ponderMateFound || depthReached)) w.stopFlag = StopAndPlay;
+}
+
+Move ExpectedReply(const SearchWorker& w, const Position& position, Move m) {
+  if (w.bestLine.size() < 2 || w.bestLine[0] != m) return NoMove;
+  const Move reply = w.bestLine[1];
+  Position after = position;
+  if (!after.MakeMove(m)) return NoMove;
+  MoveList list;
+  GenerateMoves(after, list);
+  for (int i = 0; i < list.count; ++i) {
+    if (list.entries[i].move != reply) continue;
+    if (!after.MakeMove(reply)) return NoMove;
+    return reply;
+  }
+  return NoMove;
 }
 
 void SearchWorker::ClearKillersAndHistory() {
@@ -209,10 +250,12 @@ void ReportIteration(SearchWorker& w, const Position& root, int depth, int score
 
 void Think(SearchWorker& w, Game& game, const SearchRequest& request) {
   w.bestLine.clear();
-  w.limits = request.limits;
+  w.limits = request.ponder ? NoLimits() : request.limits;
+  w.limitsAfterPonder = request.limits;
   if (ReportGameEnd(w, game, request)) return;
 
   w.Begin(StateThinking);
+  w.pondering = request.ponder;
   w.searchMoves = request.searchMoves;
   const Position copy = game;  // the position alone: the game's records stay where they are
   w.ClearKillersAndHistory();
@@ -221,7 +264,8 @@ void Think(SearchWorker& w, Game& game, const SearchRequest& request) {
 
   // The book knows nothing of a restriction, and infinite analysis wants a search.
   std::string bookText;
-  const bool bookAllowed = request.useBook && !request.infinite && request.searchMoves.empty();
+  // A ponder search must not answer before the opponent has moved.
+  const bool bookAllowed = request.useBook && !request.infinite && !request.ponder && request.searchMoves.empty();
   if (const Move m = bookAllowed ? BookMove(copy, bookText) : NoMove) {
     if (w.reporter) w.reporter->OnBookMove(bookText);
     w.stopFlag = StopAndPlay;
@@ -237,22 +281,29 @@ void Think(SearchWorker& w, Game& game, const SearchRequest& request) {
   };
   play.onUnsettled = [&w] {
     // With plenty of clock left an unsettled iteration earns more time.
+    // The hard limit of the move is what counts, not the time spent pondering before it.
     SearchLimits& l = w.limits;
-    if (l.remainingMs != 0 && int64_t(l.remainingMs) > PlentyOfClockInHardLimits * int64_t(l.hardMs)) {
-      l.softMs += l.hardMs / 2;
-      l.hardMs += l.hardMs / 2;
+    const int32_t hard = l.hardMs - w.ponderHitMs;
+    if (l.remainingMs != 0 && int64_t(l.remainingMs) > PlentyOfClockInHardLimits * int64_t(hard)) {
+      l.softMs += hard / 2;
+      l.hardMs += hard / 2;
     }
   };
   play.onFinished = [&w, &copy, &request](const Iteration& it) {
     ReportIteration(w, copy, it.reportDepth, it.score, it.suffix);
-    if (!request.infinite && !w.bestLine.empty() && it.score + w.iterationDepth >= MateScore) w.stopFlag = StopAndPlay;
+    if (!request.infinite && !w.bestLine.empty() && it.score + w.iterationDepth >= MateScore) {
+      if (w.pondering)
+        w.ponderMateFound = true;
+      else
+        w.stopFlag = StopAndPlay;
+    }
     return false;
   };
   const HelperSearch helpers(w, copy);  // beside the main worker until the end of Think
   if (IterativeDeepening(w, copy, play) == DeepeningEnd::Stopped) {
     if (w.stopFlag != StopAndPlay) return;
   } else {
-    if (request.infinite && w.stopFlag == StopNone) AwaitStop(w);
+    if ((request.infinite || w.pondering) && w.stopFlag == StopNone) AwaitStop(w, request.infinite);
     if (w.stopFlag != StopAndPlay && (w.stopFlag != StopNone || w.bestLine.empty())) return;
     w.stopFlag = StopAndPlay;
   }

@@ -14,6 +14,8 @@ struct SearchWorker;
 struct SearchRequest {
   SearchLimits limits = NoLimits();
   bool infinite = false;          // no book move, and the answer waits for stop or quit
+  // A search on the opponent's time: as infinite until PonderHit, then under limits.
+  bool ponder = false;
   std::vector<Move> searchMoves;  // the root moves to search (legal ones); empty: all of them
   // The interface waits for an answer to every go, also one without a move
   // when the game is over (under infinite, once it says stop).
@@ -58,6 +60,12 @@ int RootSearch(SearchWorker& worker, const Position& position, int alpha, int be
 
 // Reports and plays a move on game, a game result, or nothing when abandoned.
 void Think(SearchWorker& worker, Game& game, const SearchRequest& request);
+// The opponent played the move a ponder search expected: the search goes on
+// as the engine's own, under limits that count from now.
+void PonderHit(SearchWorker& worker, const SearchLimits& limits);
+// The reply that the worker's best line expects after m, when it is legal
+// after m in position; NoMove otherwise.
+Move ExpectedReply(const SearchWorker& worker, const Position& position, Move m);
 // Searches without limits until a stop: analysis of the position.
 void Analyze(SearchWorker& worker, const Position& position);
 // The worker's iteration report, slowed to the strength limit first.

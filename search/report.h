@@ -21,7 +21,8 @@ struct SearchReporter {
   // fail high, "?" after a fail low, "" otherwise.
   virtual void OnIteration(const SearchWorker&, const Position& /*root*/, int /*depth*/, int /*score*/,
                            const char* /*suffix*/) {}
-  virtual void OnBestMove(Move /*m*/) {}  // the move played
+  // The move played, and the reply its line expects (NoMove: none, or none legal).
+  virtual void OnBestMove(Move /*m*/, Move /*reply*/) {}
   virtual void OnGameOver(GameOver) {}    // at the root, instead of a search
   virtual void OnNoMove() {}              // an answer without a move, for an interface that waits for one
 

@@ -85,6 +85,13 @@ struct SearchWorker {
   int32_t stopFlag = StopNone;
   // A stop that came before the first best line: the search stops as soon as it has one.
   bool stopWhenPlayable = false;
+  // Searching the position after the opponent's expected move on the
+  // opponent's time: no limit holds and no answer comes until the opponent
+  // plays it (PonderHit) or a stop arrives.
+  bool pondering = false;
+  SearchLimits limitsAfterPonder;  // the limits of the move, from the hit on
+  int32_t ponderHitMs = 0;         // the elapsed time at the hit; the limits count from there
+  bool ponderMateFound = false;    // an iteration while pondering found a mate within its depth
   uint64_t nodes = 0;
   SearchClock clock;
 

@@ -4,7 +4,7 @@
   tools/soak.py games   [--games 200] [--opponent fairymax|stockfish|self [--other BINARY]]
                         [--workers 5] [--openings tools/openings.txt] [--variant fischerandom]
                         [--base-ms 10000] [--inc-ms 100] [--moves 40] [--st-ms 50]
-                        [--fendo-option "Move Overhead=50"]
+                        [--fendo-option "Move Overhead=50"] [--ponder]
   tools/soak.py analyze [--minutes 60] [--isready-every 5] [--protocol xboard|uci]
 
 `games` plays fast games between fendo64 and fairymax (or a second fendo64)
@@ -19,6 +19,11 @@ k is even and in UCI mode when k is odd. With --openings, game pairs start from
 each line of the file in turn (coordinate moves), once with each colour, and
 the engines play without a book; the summary then gives the first seat's
 score in Elo with its 95 % interval, as a match between two builds needs.
+With --ponder the fendo seats ponder: in xboard they get hard (and ponder
+by themselves), in UCI they get the Ponder option and the driver does what
+cutechess does: after "bestmove M ponder P" it sends the position with M P and
+"go ponder" with the clocks, then "ponderhit" when the opponent plays P (the
+engine's clock runs from then on) or "stop" and the new position otherwise.
 With --opponent stockfish the opponent is Debian's stockfish over UCI at its
 lowest UCI_Elo. With --variant fischerandom each game pair starts from a
 Chess960 start position (a seeded draw of the 960), set with xboard's variant
@@ -52,6 +57,13 @@ from chess_text import bare_material, board_of, chess960_fen
 from stockfish_uci import Stockfish, find_program, position_command
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PONDER_COUNTS = {"ponderhit": 0, "stop": 0}  # how the UCI seats' go ponder searches ended
+PONDER_LOCK = threading.Lock()
+
+
+def count_ponder_end(how):
+    with PONDER_LOCK:
+        PONDER_COUNTS[how] += 1
 REPLY_GRACE_S = 10.0  # beyond its own clock, how long a silent engine may take before it counts as hung
 
 
@@ -170,9 +182,10 @@ def from_castling_text(text, fen, legal):
 
 
 class XboardPlayer:
-    def __init__(self, argv, cwd, name, variant="normal"):
+    def __init__(self, argv, cwd, name, variant="normal", ponder=False):
         self.name = name
         self.variant = variant
+        self.hard = "hard" if ponder else "easy"
         self.engine = Engine(argv, cwd)
         self.usermove = False
         self.ping = 0
@@ -186,7 +199,7 @@ class XboardPlayer:
                 self.usermove = True
             if "done=1" in line:
                 break
-        self.engine.send("easy")
+        self.engine.send(self.hard)
 
     def set_option(self, name, value):
         self.engine.send(f"option {name}={value}")
@@ -202,7 +215,7 @@ class XboardPlayer:
             self.engine.send("variant " + self.variant)
         if fen:
             self.engine.send("setboard " + fen)
-        self.engine.send("easy")
+        self.engine.send(self.hard)
         if tc.st_ms:
             self.engine.send(f"st {tc.st_ms / 1000:g}")
         else:
@@ -245,17 +258,37 @@ class XboardPlayer:
 
 
 class UciPlayer:
-    def __init__(self, argv, cwd, name, variant="normal", options=()):
+    def __init__(self, argv, cwd, name, variant="normal", options=(), ponder=False):
         self.name = name
         self.fen = None
+        self.ponder = ponder
+        self.pondering = None  # the moves of the position a go ponder searches, its last the expected one
         self.engine = Engine(argv, cwd)
         self.engine.send("uci")
         self.engine.expect(lambda l: after_prompt(l) == "uciok", 10)
         for option in options + (("UCI_Chess960", "true"),) if variant == "fischerandom" else options:
             self.engine.send(f"setoption name {option[0]} value {option[1]}")
+        if ponder:
+            self.engine.send("setoption name Ponder value true")
 
     def set_option(self, name, value):
         self.engine.send(f"setoption name {name} value {value}")
+
+    def go_words(self, moves, own_ms, opp_ms, tc):
+        white = len(moves) % 2 == 0
+        wtime, btime = (own_ms, opp_ms) if white else (opp_ms, own_ms)
+        if tc.st_ms:
+            return f"movetime {tc.st_ms}"
+        togo = f" movestogo {tc.moves - len(moves) // 2 % tc.moves}" if tc.moves else ""
+        return f"wtime {max(wtime, 1)} btime {max(btime, 1)} winc {tc.inc_ms} binc {tc.inc_ms}" + togo
+
+    def stop_pondering(self, notes):
+        """Ends a go ponder that missed: stop, and its bestmove is not the answer."""
+        self.pondering = None
+        count_ponder_end("stop")
+        self.engine.send("stop")
+        if self.engine.expect(lambda l: after_prompt(l).startswith("bestmove "), REPLY_GRACE_S) is None:
+            notes.append("no bestmove after stop of go ponder")
 
     def sync(self, timeout=10):
         self.engine.send("isready")
@@ -267,25 +300,38 @@ class UciPlayer:
         return self.sync()
 
     def get_move(self, moves, own_ms, opp_ms, tc, timeout, notes):
-        white = len(moves) % 2 == 0
-        wtime, btime = (own_ms, opp_ms) if white else (opp_ms, own_ms)
-        self.engine.send(position_command(moves, self.fen))
-        if tc.st_ms:
-            self.engine.send(f"go movetime {tc.st_ms}")
+        if self.pondering is not None and self.pondering == list(moves):
+            self.pondering = None
+            count_ponder_end("ponderhit")
+            self.engine.send("ponderhit")  # the engine's clock runs from here
         else:
-            togo = f" movestogo {tc.moves - len(moves) // 2 % tc.moves}" if tc.moves else ""
-            self.engine.send(f"go wtime {max(wtime, 1)} btime {max(btime, 1)} winc {tc.inc_ms} binc {tc.inc_ms}"
-                             + togo)
+            if self.pondering is not None:
+                self.stop_pondering(notes)
+            self.engine.send(position_command(moves, self.fen))
+            self.engine.send("go " + self.go_words(moves, own_ms, opp_ms, tc))
         line = self.engine.expect(lambda l: after_prompt(l).startswith("bestmove "), timeout)
         if line is None:
             return None
-        move = after_prompt(line).split()[1]
+        words = after_prompt(line).split()
+        move = words[1]
         if move == "0000":
             notes.append(line)
+        elif self.ponder and len(words) >= 4 and words[2] == "ponder":
+            # Pondering starts at once, on the clocks as they will stand after the move;
+            # the time the engine took is still counted from the line that asked for it.
+            sent_at = self.engine.sent_at
+            used_ms = int((self.engine.read_at - sent_at) * 1000)
+            after = list(moves) + [move, words[3]]
+            own_after = own_ms - used_ms + (0 if tc.st_ms else tc.inc_ms)
+            self.engine.send(position_command(after, self.fen))
+            self.engine.send("go ponder " + self.go_words(after, own_after, opp_ms, tc))
+            self.engine.sent_at = sent_at
+            self.pondering = after
         return move
 
     def end_game(self, result, reason):
-        pass
+        if self.pondering is not None:
+            self.stop_pondering([])
 
 
 class Seat:
@@ -478,15 +524,15 @@ def run_games(args):
         kind = XboardPlayer if k % 2 == 0 else UciPlayer
         proto = "xboard" if kind is XboardPlayer else "uci"
 
-        def player(kind, options=()):
+        def player(kind, options=(), ponder=False):
             if kind is XboardPlayer:
-                return lambda argv, cwd, name: XboardPlayer(argv, cwd, name, args.variant)
-            return lambda argv, cwd, name: UciPlayer(argv, cwd, name, args.variant, options)
+                return lambda argv, cwd, name: XboardPlayer(argv, cwd, name, args.variant, ponder)
+            return lambda argv, cwd, name: UciPlayer(argv, cwd, name, args.variant, options, ponder)
 
-        ours = Seat(player(kind), fendo, work, f"{label}/{proto}#{k}", options)
+        ours = Seat(player(kind, ponder=args.ponder), fendo, work, f"{label}/{proto}#{k}", options)
         if args.opponent == "self":
             other = [os.path.abspath(args.other)] if args.other else fendo
-            theirs = Seat(player(XboardPlayer), other, work, f"{os.path.basename(other[0])}/xboard#{k}b")
+            theirs = Seat(player(XboardPlayer, ponder=args.ponder), other, work, f"{os.path.basename(other[0])}/xboard#{k}b")
         elif args.opponent == "stockfish":
             weakest = (("Threads", "1"), ("Hash", "16"), ("UCI_LimitStrength", "true"), ("UCI_Elo", "1350"))
             theirs = Seat(player(UciPlayer, weakest), [find_program("stockfish")], work, f"stockfish#{k}")
@@ -557,6 +603,8 @@ def run_games(args):
         lines.append(f"fendo {kind}: {len(mine)}")
     others = len(faults) - len(ours)
     lines.append(f"opponent faults: {others}")
+    if args.ponder:
+        lines.append(f"UCI go ponder ended by ponderhit {PONDER_COUNTS['ponderhit']}, by stop {PONDER_COUNTS['stop']}")
     for seat in all_seats:
         if not seat.is_fendo:
             continue
@@ -683,6 +731,7 @@ def main():
     games.add_argument("--st-ms", type=int, default=0, help="a fixed time per move instead of a clock")
     games.add_argument("--fendo-option", action="append", default=[], metavar="NAME=VALUE",
                        help="an option for fendo, set in either protocol (repeatable)")
+    games.add_argument("--ponder", action="store_true", help="the fendo seats ponder (hard, go ponder)")
     games.add_argument("--max-plies", type=int, default=400)
     games.add_argument("--openings", help="a file of openings, one line of coordinate moves each,"
                        " each played once with either colour; the engines then play without a book")

@@ -27,7 +27,7 @@ THINKING = re.compile(rb"^ *(\d+) +(-?\d+) +(-?\d+) +(\d+) \t([^\n]*)\n", re.M)
 INFO_PV = re.compile(rb"^info multipv (\d+) depth (\d+) score (cp -?\d+|mate -?\d+) time (\d+) nodes (\d+)"
                      rb"(?: nps (\d+))? pv ((?:\S+ )+)\n", re.M)
 XBOARD_MOVE = re.compile(rb"\nmove (\S+)\n\n")
-BESTMOVE = re.compile(rb"\nbestmove (\S+)\n")
+BESTMOVE = re.compile(rb"\nbestmove (\S+)(?: ponder \S+)?\n")  # the move, without the reply its line expects
 FEN_HEADER = re.compile(rb"\n((?:[1-8pnbrqkPNBRQK]+/){7}[1-8pnbrqkPNBRQK]+ [wb] (?:[KQkq]+|-) (?:[a-h][36]|-))\n\n")
 
 

@@ -30,7 +30,7 @@ BENCH_TIMEOUT = 540  # seconds; the ctest limit is 600
 # " %2d %9d  %7d  %12d \t" and the line; group 3 is the time in centiseconds.
 ITERATION = re.compile(rb"^( [ \d]\d [ \-\d]{8}-?\d  )([ \d]{6}\d)(  [ \d]{11}\d \t.*)$")
 MOVE = re.compile(rb"\nmove ([a-h][1-8][a-h][1-8][qrbn]?)\n\n")
-BESTMOVE = re.compile(rb"\nbestmove ([a-h][1-8][a-h][1-8][qrbn]?)\n")
+BESTMOVE = re.compile(rb"\nbestmove ([a-h][1-8][a-h][1-8][qrbn]?)(?: ponder [a-h][1-8][a-h][1-8][qrbn]?)?\n")
 
 # A few positions of different kinds: opening, middlegames, endgames.
 POSITIONS = [
@@ -325,7 +325,7 @@ def game_end_lines(binary):
             e.send("isready")
             e.expect(b"info string " + result)
             if b"material" in result:
-                _, m = e.read_until(re.compile(rb"\nbestmove (\S+)\nreadyok\n"))
+                _, m = e.read_until(re.compile(rb"\nbestmove (\S+)(?: ponder \S+)?\nreadyok\n"))
                 if not m.group(1).startswith((b"a1", b"b1")):  # the king or the knight moves
                     raise Failure("in %s the answer was %s" % (fen, show(m.group(0))))
             else:

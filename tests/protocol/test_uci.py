@@ -38,6 +38,7 @@ IDENTIFICATION = (b"option name MultiPV type spin default 1 min 1 max 128\n"
                   b"option name OwnBook type check default true\n"
                   b"option name Clear Hash type button\n"
                   b"option name Threads type spin default 1 min 1 max 256\n"
+                  b"option name Ponder type check default false\n"
                   b"uciok\n")
 
 
@@ -241,7 +242,7 @@ GAME_ENDS = [
     ("White mated", "6k1/8/8/8/8/8/5PPP/r5K1 w - - 0 1", "0-1 {Black mates}\n", "bestmove 0000\n"),
     ("stalemate", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "1/2-1/2 {Draw: stalemate}\n", "bestmove 0000\n"),
     ("bare material", "8/8/8/4k3/8/8/8/4KB2 w - - 0 1", "1/2-1/2 {Draw: material}\n",
-     rb"info multipv 1 depth 1 score cp 0 [^\n]*\n(info time [^\n]*\n)?\nbestmove (e1|f1)[a-h][1-8]\n"),
+     rb"info multipv 1 depth 1 score cp 0 [^\n]*\n(info time [^\n]*\n)?\nbestmove (e1|f1)[a-h][1-8]( ponder \S+)?\n"),
 ]
 
 
@@ -381,7 +382,7 @@ def hash_sizes(binary):
     with start(binary, "uci") as e:
         for value in ("64", "1", "0", "-1", "abc", "0.001", "32"):
             run_steps(e, [("setoption name Hash value " + value, ""), ("position startpos", ""),
-                          ("go nodes 3000", Re(rb".*\nbestmove [a-h][1-8][a-h][1-8]\n"))])
+                          ("go nodes 3000", Re(rb".*\nbestmove [a-h][1-8][a-h][1-8]( ponder [a-h][1-8][a-h][1-8])?\n"))])
         e.send("quit")
         e.expect_exit(0)
 

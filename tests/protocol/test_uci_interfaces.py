@@ -23,7 +23,7 @@ from dialog import BESTMOVE, Stockfish, check_fen, info_lines, start  # noqa: E4
 MATE_IN_ONE = "k7/8/1K6/8/8/8/8/7R w - - 0 1"     # Rh8#
 MATE_IN_TWO = "k7/8/2K5/8/8/8/8/7R w - - 0 1"     # Kb6 Kb8 Rh8#, no mate in one
 BLACK_MATED = "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1"
-ANY_BESTMOVE = re.compile(rb"bestmove (\S+)\n")  # also the one after a game result
+ANY_BESTMOVE = re.compile(rb"bestmove (\S+)(?: ponder \S+)?\n")  # also the one after a game result
 # A name may be several words (Move Overhead); a button has no default.
 OPTION = re.compile(rb"option name (.+?) type (\S+)(?: default (\S+))?[^\n]*\n")
 
@@ -74,8 +74,8 @@ def compliance(binary):
         e.expect(b"id name Fendo 7.2 RX\n")
         e.expect(b"id author Brannoc\n")
         options = e.read_until(b"uciok\n")[0]
-        if len(OPTION.findall(options)) != 16:
-            raise Failure("not sixteen options before uciok: %s" % show(options))
+        if len(OPTION.findall(options)) != 17:
+            raise Failure("not seventeen options before uciok: %s" % show(options))
         if ready(e):
             raise Failure("isready answered more than readyok")
         e.send("ucinewgame")

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/words.h"
 #include "search_fixtures.h"
 
 namespace {
@@ -246,7 +247,10 @@ class DriverTest : public SearchTest {
       for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& l = lines[i];
         if (l.rfind("bestmove ", 0) == 0) {
-          out.move = l.substr(9);
+          // "bestmove M" or "bestmove M ponder P"
+          const std::vector<std::string> words = SplitWords(l.c_str());
+          out.move = words.size() > 1 ? words[1] : "";
+          EXPECT_TRUE(words.size() == 2 || (words.size() == 4 && words[2] == "ponder")) << l;
           EXPECT_EQ(i + 1, lines.size()) << "bestmove ends the output";
           EXPECT_TRUE(i > 0 && lines[i - 1].empty()) << "\\nbestmove %s\\n";
         } else if (!l.empty()) {
@@ -354,7 +358,8 @@ TEST_P(GameEnd, UciSaysTheResultAndAnswers) {
   const size_t at = out.rfind("\nbestmove ");
   ASSERT_NE(at, std::string::npos) << out;
   Position scratch = before;
-  const std::string move = out.substr(at + 10, out.size() - at - 11);
+  const std::vector<std::string> words = SplitWords(out.c_str() + at + 1);
+  const std::string move = words.size() > 1 ? words[1] : "";
   const Move m = FindMove(scratch, move);
   EXPECT_NE(m, NoMove) << move;
   EXPECT_TRUE(scratch.MakeMove(m)) << move;

@@ -24,7 +24,7 @@ struct CountingReporter : SearchReporter {
   void OnIteration(const SearchWorker& w, const Position&, int, int, const char*) override {
     reports.push_back({w.nodes, w.TotalNodes()});
   }
-  void OnBestMove(Move m) override { played = m; }
+  void OnBestMove(Move m, Move) override { played = m; }
 };
 
 class ThreadsTest : public SearchTest {
