@@ -256,6 +256,14 @@ void Think(SearchWorker& w, Game& game, const SearchRequest& request) {
 
   w.Begin(StateThinking);
   w.pondering = request.ponder;
+  // The move that ends pondering is read by the input poll, and the clock of
+  // the hit counts from when it is read: while pondering the poll comes often.
+  struct PollMaskKept {
+    TeamSeat& seat;
+    const uint32_t mask = seat.pollMask;
+    ~PollMaskKept() { seat.pollMask = mask; }
+  } keptMask{w.seat};
+  if (request.ponder) w.seat.pollMask = std::min(keptMask.mask, TeamPollIntervalMask);
   w.searchMoves = request.searchMoves;
   const Position copy = game;  // the position alone: the game's records stay where they are
   w.ClearKillersAndHistory();

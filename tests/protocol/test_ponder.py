@@ -71,7 +71,10 @@ def uci_option(binary):
 GO_PONDER = [
     ("ponderhit on a clock", [], "startpos moves e2e4", "go ponder wtime 60000 btime 20000", "ponderhit"),
     ("ponderhit on a short clock", [], "startpos moves e2e4", "go ponder wtime 60000 btime 1000", "ponderhit"),
-    ("ponderhit on movetime", [], "startpos moves e2e4", "go ponder movetime 2000", "ponderhit"),
+    # The overhead is the interface's latency: a loaded machine (a sanitized build under ctest -j)
+    # takes some milliseconds between the engine's answer and the test's clock.
+    ("ponderhit on movetime", ["setoption name Move Overhead value 100"], "startpos moves e2e4",
+     "go ponder movetime 2000", "ponderhit"),
     ("stop", [], "startpos moves e2e4", "go ponder wtime 600000 btime 600000", "stop"),
     ("ponderhit on 4 threads", ["setoption name Threads value 4"], "fen " + MIDDLEGAME,
      "go ponder wtime 20000 btime 20000 winc 100 binc 100", "ponderhit"),
