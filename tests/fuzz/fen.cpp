@@ -31,8 +31,11 @@ void CheckGenerator(Position& pos, void (*generate)(const Position&, MoveList&),
   if (list.count < 0 || list.count > MaxMoves) Fail(name, "count out of range");
   for (int i = 0; i < list.count; ++i) {
     const Move m = list.entries[i].move;
+    // A Chess960 castling names the king's own rook as its target square.
+    const Piece target = pos.board[ToSquare(m)];
+    const bool ownRook = (m & CastlingFlag) && target == (Rook | pos.side);
     if (pos.board[FromSquare(m)] != MovingPiece(m) || ColorOf(MovingPiece(m)) != pos.side ||
-        (pos.board[ToSquare(m)] && pos.board[ToSquare(m)] != CapturedPiece(m)))
+        (target && !ownRook && target != CapturedPiece(m)))
       Fail(name, "generated " + MoveToText(m) + " that does not fit " + FenOf(pos));
     if (pos.MakeMove(m)) {
       ExpectOk(pos, "MakeMove");
