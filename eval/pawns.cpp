@@ -1,5 +1,7 @@
 #include "eval/pawns.h"
 
+#include <cstring>
+
 #include "board/bitboard.h"
 
 PawnTls PawnHashEntry* PawnHashTable = nullptr;
@@ -10,6 +12,9 @@ PawnTls bool pawnHashBeyondKeys = false;
 namespace {
 
 PawnTls PawnHashEntry sparePawnEntry;
+
+// Key 0 indexes the first entry; it must not match before it was written.
+void MarkFirstPawnEntryUnwritten() { PawnHashTable[0].key = 1; }
 
 // Grid as seen from White, first row the 8th rank; Black reads it through
 // RelativeSquare.
@@ -170,7 +175,11 @@ TableSize AllocatePawnEntries(int64_t entries, int64_t most) {
   pawnHashEntries = p;
   pawnHashBeyondKeys = uint64_t(p) > UINT32_MAX;
   pawnHashDivisor = Divisor<uint32_t>(pawnHashBeyondKeys ? 1u : uint32_t(p));
-  // Key 0 indexes the first entry; it must not match before it was written.
-  PawnHashTable[0].key = 1;
+  MarkFirstPawnEntryUnwritten();
   return size;
+}
+
+void EmptyPawnHash() {
+  std::memset(static_cast<void*>(PawnHashTable), 0, size_t(pawnHashEntries) * sizeof(PawnHashEntry));
+  MarkFirstPawnEntryUnwritten();
 }

@@ -52,6 +52,8 @@ extern PawnTls Divisor<uint32_t> pawnHashDivisor;
 extern PawnTls bool pawnHashBeyondKeys;
 
 void ReleasePawnHash();
+// This thread's table as freshly allocated: every entry unwritten.
+void EmptyPawnHash();
 // The pawn table's 5 % of the hash memory, within its 5 % of the memory ceiling.
 TableSize AllocatePawnHash(double megabytes, double ceiling);
 // This thread's table of that many entries (fewer when memory is short).

@@ -513,13 +513,6 @@ void SdCommand(const char* line) {
   if (words.size() > 1) OwnLimits().depthLimit = DepthLimits(ReadInt(words[1].c_str())).depthLimit;
 }
 
-// Empties both hash tables: what earlier searches stored is gone.
-void ClearHashTables() {
-  std::memset(static_cast<void*>(TransTable.entries), 0, size_t(TransTable.count) * sizeof(HashEntry));
-  std::memset(static_cast<void*>(PawnHashTable), 0, size_t(pawnHashEntries) * sizeof(PawnHashEntry));
-  PawnHashTable[0].key = 1;  // key 0 indexes the first entry and must not match it
-}
-
 bool TruthOf(const std::string& value) { return !(SameTextIgnoringCase(value, "false") || value == "0"); }
 
 // One option, by UCI's setoption or xboard's option; names and check values
@@ -527,7 +520,7 @@ bool TruthOf(const std::string& value) { return !(SameTextIgnoringCase(value, "f
 void ApplyOption(const std::string& name, const std::string& valueText) {
   const auto is = [&name](const char* option) { return SameTextIgnoringCase(name, option); };
   if (is("Clear Hash")) {
-    ClearHashTables();
+    EmptyHashTables();
     return;
   }
   if (valueText.empty()) return;

@@ -1,5 +1,7 @@
 #include "search/tt.h"
 
+#include <cstring>
+
 #include "eval/pawns.h"
 
 TranspositionTable TransTable;
@@ -23,6 +25,11 @@ HashSizes SetHashSize(double megabytes) {
 
 void ClearHash() {
   for (int64_t i = 0; i < TransTable.count; ++i) TransTable.entries[i].lock = 0;
+}
+
+void EmptyHashTables() {
+  std::memset(static_cast<void*>(TransTable.entries), 0, size_t(TransTable.count) * sizeof(HashEntry));
+  EmptyPawnHash();
 }
 
 void TTStoreAt(HashEntry& e, uint64_t key, Move move, int depth, int score, int bound, int ply) {

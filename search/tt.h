@@ -48,6 +48,9 @@ struct HashSizes {
 // entry, too much as many as can be had.
 HashSizes SetHashSize(double megabytes);
 void ClearHash();
+// Both tables (the pawn table of this thread) as freshly allocated: nothing an
+// earlier search stored is left, not even in the replacement's age and depth.
+void EmptyHashTables();
 
 inline HashEntry& TTEntry(uint64_t key) { return TransTable.entries[TransTable.divisor.Remainder(key)]; }
 

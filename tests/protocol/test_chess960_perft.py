@@ -16,8 +16,9 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import Engine, Failure, run_cases, show  # noqa: E402
-from test_perft_stockfish import MOVE_LINE, PERFT_TIMEOUT, find_stockfish, stockfish_counts  # noqa: E402
+from driver import Engine, run_cases  # noqa: E402
+from test_perft_stockfish import (MOVE_LINE, PERFT_TIMEOUT, expect_same_counts, need_stockfish,  # noqa: E402
+                                  stockfish_counts)
 
 # The start positions: every one at depth 3, every 12th at 4, every 48th at 5.
 START_DEPTHS = [(48, 5), (12, 4), (1, 3)]
@@ -68,11 +69,7 @@ def compare(e, sf, name, depth):
     fen = written_fen(e)
     ours, our_total = fendo_counts(e, depth)
     theirs, their_total = stockfish_counts(sf, fen, depth)
-    if ours != theirs or our_total != their_total:
-        diff = ["%s: %s vs %s" % (m, ours.get(m, "missing"), theirs.get(m, "missing"))
-                for m in sorted(set(ours) | set(theirs)) if ours.get(m) != theirs.get(m)]
-        raise Failure("%s, depth %d, %s: total %d vs Stockfish %d; moves that differ (ours vs theirs): %s"
-                      % (name, depth, fen, our_total, their_total, ", ".join(diff) or "none"))
+    expect_same_counts(name, depth, fen, (ours, our_total), (theirs, their_total))
 
 
 def stockfish(path):
@@ -81,14 +78,6 @@ def stockfish(path):
     sf.read_until(b"uciok\n")
     sf.send("setoption name UCI_Chess960 value true")
     return sf
-
-
-def need_stockfish():
-    path = find_stockfish()
-    if not path:
-        raise Failure("Stockfish is not installed (/usr/games/stockfish, Debian package stockfish); "
-                      "this test needs it as the reference")
-    return path
 
 
 def start_positions(binary):

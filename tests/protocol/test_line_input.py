@@ -14,17 +14,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import driver  # noqa: E402
 from driver import Engine, Failure, show  # noqa: E402
 from dialog import BESTMOVE, Stockfish, check_fen, sync  # noqa: E402
+from test_xboard import FEATURES  # noqa: E402
 
 CRLF = b"\r\n"
 AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3"
 AFTER_E4_E5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6"
-FEATURES = (b"\nfeature myname=\"Fendo 7.2 RX\" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 memory=1 smp=1 variants=\"normal,fischerandom\""
-            b' option="OwnBook -check 1" option="MultiPV -spin 1 1 128" option="Move Overhead -spin 10 0 5000"'
-            b' option="WeightMaterial -spin 100 1 999" option="WeightPSQ -spin 100 1 999"'
-            b' option="WeightMobility -spin 100 1 999" option="WeightKingSafety -spin 100 1 999"'
-            b' option="WeightPawns -spin 100 1 999" option="WeightPassedPawns -spin 100 1 999"'
-            b' option="UCI_LimitStrength -check 0" option="UCI_Elo -spin 2100 1200 2400"'
-            b' option="LimitKNPS -spin 9999 1 9999" done=1\n\n')
 
 
 def expect_reply(e, line, reply):

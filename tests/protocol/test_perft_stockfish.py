@@ -66,22 +66,34 @@ def stockfish_counts(sf, fen, depth):
     return {mv.decode(): int(n) for mv, n in STOCKFISH_LINE.findall(out)}, int(m.group(1))
 
 
-def compare(binary):
-    stockfish = find_stockfish()
-    if not stockfish:
+def need_stockfish():
+    path = find_stockfish()
+    if not path:
         raise Failure("Stockfish is not installed (%s, Debian package stockfish); "
                       "this test needs it as the reference" % STOCKFISH)
+    return path
+
+
+def expect_same_counts(name, depth, fen, ours, theirs):
+    """Fails, naming the root moves whose counts differ, unless the per-move counts and
+    the totals (each given as (counts by move, total)) agree."""
+    if ours == theirs:
+        return
+    (our_moves, our_total), (their_moves, their_total) = ours, theirs
+    diff = ["%s: %s vs %s" % (m, our_moves.get(m, "missing"), their_moves.get(m, "missing"))
+            for m in sorted(set(our_moves) | set(their_moves)) if our_moves.get(m) != their_moves.get(m)]
+    raise Failure("%s, depth %d, %s: total %d vs Stockfish %d; moves that differ (ours vs theirs): %s"
+                  % (name, depth, fen, our_total, their_total, ", ".join(diff) or "none"))
+
+
+def compare(binary):
+    stockfish = need_stockfish()
     with Engine(binary) as e, Engine(stockfish) as sf:
         e.until_prompt()
         for name, fen, depth in POSITIONS:
             ours, our_total = fendo_counts(e, fen, depth)
             theirs, their_total = stockfish_counts(sf, fen, depth)
-            if ours != theirs or our_total != their_total:
-                wrong = sorted(set(ours) | set(theirs))
-                diff = ["%s: %s vs %s" % (m, ours.get(m, "missing"), theirs.get(m, "missing"))
-                        for m in wrong if ours.get(m) != theirs.get(m)]
-                raise Failure("%s, depth %d, %s: total %d vs Stockfish %d; moves that differ (ours vs theirs): %s"
-                              % (name, depth, fen, our_total, their_total, ", ".join(diff) or "none"))
+            expect_same_counts(name, depth, fen, (ours, our_total), (theirs, their_total))
         e.send("quit")
         e.expect_exit(0)
         sf.send("quit")

@@ -56,6 +56,21 @@ inline bool Legal(Position& pos, Move m) {
   return true;
 }
 
+// Every legal move of the position reads back from its own coordinate text
+// and from its SAN, in the castling notation in force.
+inline void ExpectMovesReadBack(const char* fen) {
+  Position pos = FromFen(fen);
+  MoveList list;
+  GenerateMoves(pos, list);
+  for (int i = 0; i < list.count; ++i) {
+    const Move m = list.entries[i].move;
+    if (!Legal(pos, m)) continue;
+    const std::string san = MoveToSAN(m, pos);
+    EXPECT_EQ(ParseMove(MoveToText(m).c_str(), pos), m) << MoveToText(m) << " in " << fen;
+    EXPECT_EQ(ParseMove(san.c_str(), pos), m) << san << " in " << fen;
+  }
+}
+
 // Plays moves given in coordinate text; fails the test on one that is not legal.
 inline void Play(Position& pos, std::initializer_list<const char*> moves) {
   for (const char* text : moves) {

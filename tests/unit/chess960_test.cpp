@@ -244,16 +244,7 @@ TEST_F(Chess960Castling, RoundTrip) {
     for (const char* fen : {"bb1rkr1q/ppppnp1p/1n2pp2/8/PP6/8/2PPPPPP/1BNRKRNQ b FDfd - 2 5",
                             "nrkbn1br/pp1p2pp/2p5/5p2/2q3PP/3pPB2/PPPPQP1B/NRK4R w HBhb - 0 8",
                             "nqbnrkrb/p1p3p1/3p1p1p/1p2p3/P7/1PNPB3/2P1PPPP/NQ2RKRB w GEge - 0 6"}) {
-      Position pos = FromFen(fen);
-      MoveList list;
-      GenerateMoves(pos, list);
-      for (int i = 0; i < list.count; ++i) {
-        const Move m = list.entries[i].move;
-        if (!Legal(pos, m)) continue;
-        const std::string san = MoveToSAN(m, pos);
-        EXPECT_EQ(ParseMove(MoveToText(m).c_str(), pos), m) << MoveToText(m) << " in " << fen;
-        EXPECT_EQ(ParseMove(san.c_str(), pos), m) << san << " in " << fen;
-      }
+      ExpectMovesReadBack(fen);
     }
   }
 }

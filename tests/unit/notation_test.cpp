@@ -214,16 +214,7 @@ TEST(Notation, LooksLikeMove) {
 TEST(Notation, RoundTrip) {
   for (const char* fen : {Kiwi, "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
                           "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", "k7/8/8/8/7Q/8/8/K3Q2Q w - - 0 1"}) {
-    Position pos = FromFen(fen);
-    MoveList list;
-    GenerateMoves(pos, list);
-    for (int i = 0; i < list.count; ++i) {
-      const Move m = list.entries[i].move;
-      if (!Legal(pos, m)) continue;
-      const std::string san = MoveToSAN(m, pos);
-      EXPECT_EQ(ParseMove(MoveToText(m).c_str(), pos), m) << MoveToText(m) << " in " << fen;
-      EXPECT_EQ(ParseMove(san.c_str(), pos), m) << san << " in " << fen;
-    }
+    ExpectMovesReadBack(fen);
   }
 }
 
