@@ -1,6 +1,7 @@
 #include "board/notation.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "board/movegen.h"
@@ -27,21 +28,30 @@ char* PutSquare(char* out, Square s) {
   return out;
 }
 
-// A castling's coordinate text in the notation in force; a standard castling
-// word names the king's target, a Chess960 one its rook.
-void CastlingText(Move m, char* out) {
+// The square a castling's coordinate text ends on: the king's target, or its
+// own rook (always for a Chess960 castling under KingTakesRook). The king's
+// target also reads as a plain king step when the king moves one file to an
+// empty square (king b1, rook a1: "b1c1"), so such a Chess960 castling names
+// its rook under KingToTarget too: the text must read back as the same move.
+// Coordinates under the O-O notation are read as the king's step to its target.
+Square WrittenCastlingTarget(Move m) {
+  const Square from = FromSquare(m), rank = from & 56;
   const bool kingSide = CastlesKingSide(m);
+  const Square target = rank + (kingSide ? 6 : 2);
+  if (!(m & CastlingFlag))
+    return castlingNotation == CastlingNotation::KingTakesRook ? rank + (kingSide ? 7 : 0) : target;
+  if (castlingNotation == CastlingNotation::KingTakesRook) return ToSquare(m);
+  const bool stepLike = std::abs(FileOf(from) - FileOf(target)) == 1 && target != ToSquare(m);
+  return castlingNotation == CastlingNotation::KingToTarget && stepLike ? ToSquare(m) : target;
+}
+
+// A castling's coordinate text in the notation in force.
+void CastlingText(Move m, char* out) {
   if (castlingNotation == CastlingNotation::OO) {
-    std::strcpy(out, kingSide ? "O-O" : "O-O-O");
+    std::strcpy(out, CastlesKingSide(m) ? "O-O" : "O-O-O");
     return;
   }
-  const Square from = FromSquare(m), rank = from & 56;
-  Square to = ToSquare(m);
-  if (castlingNotation == CastlingNotation::KingToTarget)
-    to = rank + (kingSide ? 6 : 2);
-  else if (!(m & CastlingFlag))
-    to = rank + (kingSide ? 7 : 0);
-  *PutSquare(PutSquare(out, from), to) = 0;
+  *PutSquare(PutSquare(out, FromSquare(m)), WrittenCastlingTarget(m)) = 0;
 }
 
 void CoordinateText(Move m, char* out) {
@@ -192,15 +202,6 @@ bool ReadMoveText(const char* text, MoveText& t) {
   const char* p = text;
   if (*p && std::strchr("KQRBNP", *p)) t.kind = KindFromLetter(*p++);
   return ReadSquares(p, t);
-}
-
-// The square a castling's coordinate text ends on, as CastlingText writes it;
-// coordinates under the O-O notation are read as the king's step to its target.
-Square WrittenCastlingTarget(Move m) {
-  const Square rank = FromSquare(m) & 56;
-  const bool kingSide = CastlesKingSide(m);
-  if (castlingNotation != CastlingNotation::KingTakesRook) return rank + (kingSide ? 6 : 2);
-  return (m & CastlingFlag) ? ToSquare(m) : rank + (kingSide ? 7 : 0);
 }
 
 // Whether the generated move m is one the text can mean.

@@ -7,9 +7,10 @@
 #include "board/position.h"
 
 // How coordinate text writes castling (and so reads it, ParseMove matching
-// the text): the king's step to its g- or c-file square (e1g1), the king
-// taking its own rook (UCI_Chess960: e1h1, b1a1), or O-O and O-O-O (xboard
-// and the console in a Chess960 game). KingToTarget at start-up.
+// the text): the king's step to its g- or c-file square (e1g1; a Chess960
+// castling that would read as a plain king step takes its rook instead), the
+// king taking its own rook (UCI_Chess960: e1h1, b1a1), or O-O and O-O-O
+// (xboard and the console in a Chess960 game). KingToTarget at start-up.
 enum class CastlingNotation { KingToTarget, KingTakesRook, OO };
 void SetCastlingNotation(CastlingNotation notation);
 CastlingNotation GetCastlingNotation();

@@ -211,6 +211,9 @@ const struct CastlingTextCase {
     {"bnrb1nkr/1p1p1p1p/p1p1q1p1/4p3/4P1B1/3PN3/PPP1QPPP/BNR3KR w HChc - 2 6", true, "g1g1", "g1h1", "O-O"},
     {"bnrb1nkr/1p1p1p1p/p1p1q1p1/4p3/4P1B1/3PN3/PPP1QPPP/BNR3KR w HChc - 2 6", false, "g1c1", "g1c1", "O-O-O"},
     {"bb1rkr1q/ppppnp1p/1n2pp2/8/PP6/8/2PPPPPP/1BNRKRNQ b FDfd - 2 5", true, "e8g8", "e8f8", "O-O"},
+    // the king's target is one file away and empty: "b1c1" and "f1g1" are king steps
+    {"rk6/8/8/8/8/8/8/RK5R w HAa - 0 1", false, "b1a1", "b1a1", "O-O-O"},
+    {"4k3/8/8/8/8/8/8/5K1R w H - 0 1", true, "f1h1", "f1h1", "O-O"},
 };
 
 TEST_F(Chess960Castling, Texts) {
@@ -237,11 +240,13 @@ TEST_F(Chess960Castling, Texts) {
 }
 
 // Every legal move of Chess960 positions reads back from its text and its SAN
-// in the notations that tell castling from a king's step.
+// in every notation.
 TEST_F(Chess960Castling, RoundTrip) {
-  for (const CastlingNotation notation : {CastlingNotation::KingTakesRook, CastlingNotation::OO}) {
+  for (const CastlingNotation notation :
+       {CastlingNotation::KingToTarget, CastlingNotation::KingTakesRook, CastlingNotation::OO}) {
     SetCastlingNotation(notation);
     for (const char* fen : {"bb1rkr1q/ppppnp1p/1n2pp2/8/PP6/8/2PPPPPP/1BNRKRNQ b FDfd - 2 5",
+                            "rk6/8/8/8/8/8/8/RK5R w HAa - 0 1", "r3k2r/8/8/8/8/8/8/1R3KR1 w GBhb - 0 1",
                             "nrkbn1br/pp1p2pp/2p5/5p2/2q3PP/3pPB2/PPPPQP1B/NRK4R w HBhb - 0 8",
                             "nqbnrkrb/p1p3p1/3p1p1p/1p2p3/P7/1PNPB3/2P1PPPP/NQ2RKRB w GEge - 0 6"}) {
       ExpectMovesReadBack(fen);
