@@ -42,9 +42,9 @@ bool NextLine(std::string& line) {
 // Searches that end only when told to: analysis, and go infinite, which sets
 // no limit at all.
 bool Endless(const SearchWorker& w) {
-  if (w.engineState == StateAnalysing || w.pondering) return true;
+  if (w.engineState == EngineState::Analysing || w.pondering) return true;
   const SearchLimits& l = w.limits;
-  return w.engineState == StateThinking && l.depthLimit == 0 && l.nodeLimit == 0 && l.hardMs == 0 && l.softMs == 0;
+  return w.engineState == EngineState::Thinking && l.depthLimit == 0 && l.nodeLimit == 0 && l.hardMs == 0 && l.softMs == 0;
 }
 
 // No line will come again. A script piped in one piece still wants the answer
@@ -54,12 +54,12 @@ void AtEndOfInput(SearchWorker& w) {
   if (!Endless(w)) return;
   // The engine's own pondering has no one to answer; a UCI go ponder is
   // still owed its bestmove.
-  if (w.engineState == StateAnalysing || (w.pondering && PonderExpected()))
-    w.stopFlag = StopAbandon;
+  if (w.engineState == EngineState::Analysing || (w.pondering && PonderExpected()))
+    w.stopFlag = StopRequest::Abandon;
   else if (w.bestLine.empty())
     w.stopWhenPlayable = true;
   else
-    w.stopFlag = StopAndPlay;
+    w.stopFlag = StopRequest::Play;
 }
 
 // Runs after the command, in order, as if it had arrived then.
@@ -81,7 +81,7 @@ void WhileAnalysing(SearchWorker& w, const std::string& text) {
   const char* line = text.c_str();
   if (ParseMove(line, game)) {
     // The move is played in force mode and the new position analysed.
-    w.stopFlag = StopAbandon;
+    w.stopFlag = StopRequest::Abandon;
     Keep("force");
     Keep(text);
     Keep("analyze");
@@ -97,19 +97,19 @@ void WhileAnalysing(SearchWorker& w, const std::string& text) {
   } else if (IsCommand(line, "ping", 4) && keptLines == 0) {
     RunLine(line);  // everything before it has been dealt with
   } else if (IsCommand(line, "exit", 2) || IsCommand(line, "stop", 2)) {
-    w.stopFlag = StopAbandon;
+    w.stopFlag = StopRequest::Abandon;
   } else if (IsCommand(line, "new", 3)) {
-    w.stopFlag = StopAbandon;
+    w.stopFlag = StopRequest::Abandon;
     Keep(text);
   } else if (IsCommand(line, "setoption", 8)) {
     if (!MultiPvChange(w, line)) Keep(text);
   } else if (IsCommand(line, "undo", 4) || IsCommand(line, "remove", 6)) {
-    w.stopFlag = StopAbandon;
+    w.stopFlag = StopRequest::Abandon;
     Keep("undo");
     Keep("analyze");
   } else if (IsCommand(line, "setboard", 8)) {
     // An edited position is analysed in its turn.
-    w.stopFlag = StopAbandon;
+    w.stopFlag = StopRequest::Abandon;
     Keep(text);
     Keep("analyze");
   } else {
@@ -127,7 +127,7 @@ void WhilePondering(SearchWorker& w, const std::string& text) {
     if (m == PonderExpected()) {
       TakePonderHit(w);
     } else {
-      w.stopFlag = StopAbandon;
+      w.stopFlag = StopRequest::Abandon;
       Keep(text);
     }
   } else if (IsCommand(line, "quit", 1)) {
@@ -141,7 +141,7 @@ void WhilePondering(SearchWorker& w, const std::string& text) {
     RunLine(line);
     keptLines = kept;
   } else if (IsTableCommand(line) || LooksLikeMove(line) || IsCommand(line, "result", 6)) {
-    w.stopFlag = StopAbandon;
+    w.stopFlag = StopRequest::Abandon;
     Keep(text);
   } else {
     Keep(text);  // otim, post, computer and the like: as after the move
@@ -165,10 +165,10 @@ void WhileThinking(SearchWorker& w, const std::string& text) {
     if (w.bestLine.empty())
       w.stopWhenPlayable = true;
     else
-      w.stopFlag = StopAndPlay;
+      w.stopFlag = StopRequest::Play;
   } else if (IsCommand(line, "new", 3) || IsCommand(line, "result", 6)) {
     // No move for a game that is over; the kept new then starts the next one.
-    w.stopFlag = StopAbandon;
+    w.stopFlag = StopRequest::Abandon;
     Keep(text);
   } else if (IsCommand(line, "setoption", 8)) {
     if (!MultiPvChange(w, line)) Keep(text);
@@ -184,9 +184,9 @@ void DuringEpd(SearchWorker& w, const std::string& text) {
   } else if (IsCommand(line, "quit", 1)) {
     std::exit(0);
   } else if (IsCommand(line, "exit", 2)) {
-    w.stopFlag = StopAbandon;
+    w.stopFlag = StopRequest::Abandon;
   } else if (IsCommand(line, "new", 3)) {
-    w.stopFlag = StopAbandon;
+    w.stopFlag = StopRequest::Abandon;
     Keep(text);
   } else {
     Keep(text);
@@ -200,16 +200,16 @@ bool inputPolling = true;
 void PollSearchInput(SearchWorker& w) {
   // Once a stop is pending the search is unwinding: waiting lines are left
   // for the command loop.
-  if (!inputPolling || w.stopFlag != StopNone || w.stopWhenPlayable) return;
+  if (!inputPolling || w.stopFlag != StopRequest::None || w.stopWhenPlayable) return;
   std::string line;
   if (!NextLine(line)) {
     if (inputEnded) AtEndOfInput(w);
     return;
   }
   switch (w.engineState) {
-    case StateAnalysing: WhileAnalysing(w, line); break;
-    case StateThinking: WhileThinking(w, line); break;
-    case StateEpd: DuringEpd(w, line); break;
+    case EngineState::Analysing: WhileAnalysing(w, line); break;
+    case EngineState::Thinking: WhileThinking(w, line); break;
+    case EngineState::Epd: DuringEpd(w, line); break;
     default: Keep(line); break;
   }
 }

@@ -40,13 +40,13 @@ Move FirstLegalMove(Position& pos, const MoveList& list) {
 // the engine's own, which then answers at once.
 void AwaitStop(SearchWorker& w, bool infinite) {
   const auto waiting = [&w, infinite] {
-    return w.stopFlag == StopNone && !w.stopWhenPlayable && (infinite || w.pondering);
+    return w.stopFlag == StopRequest::None && !w.stopWhenPlayable && (infinite || w.pondering);
   };
   while (waiting()) {
     w.PollInput();  // also the kept lines that arrived before the go
     if (waiting() && !InputAvailable()) SleepMs(2);
   }
-  if (w.stopFlag == StopNone) w.stopFlag = StopAndPlay;  // a stop that came without a best line, or a hit
+  if (w.stopFlag == StopRequest::None) w.stopFlag = StopRequest::Play;  // a stop that came without a best line, or a hit
 }
 
 // A finished game is reported instead of searched; true when it is over.
@@ -72,10 +72,10 @@ bool ReportGameEnd(SearchWorker& w, Position& game, const SearchRequest& request
   if (w.reporter) w.reporter->OnGameOver(result);
   if (request.answerGameOver) {
     if (request.infinite || request.ponder) {
-      w.Begin(StateThinking);
+      w.Begin(EngineState::Thinking);
       w.pondering = request.ponder;
       AwaitStop(w, request.infinite);
-      if (w.stopFlag == StopAbandon) return true;
+      if (w.stopFlag == StopRequest::Abandon) return true;
     }
     if (w.reporter) w.reporter->OnNoMove();
   }
@@ -90,9 +90,9 @@ void PlayMove(SearchWorker& w, Game& game, Move m) {
 
 }  // namespace
 
-void SearchWorker::Begin(int32_t searchState) {
+void SearchWorker::Begin(EngineState searchState) {
   engineState = searchState;
-  stopFlag = StopNone;
+  stopFlag = StopRequest::None;
   stopWhenPlayable = false;
   pondering = false;
   ponderHitMs = 0;
@@ -114,7 +114,7 @@ void PonderHit(SearchWorker& w, const SearchLimits& limits) {
   w.pondering = false;
   // What the pondering found may already be the answer: a mate, or the depth asked for.
   const bool depthReached = limits.depthLimit != 0 && w.iterationDepth - 1 >= limits.depthLimit;
-  if (!w.bestLine.empty() && (w.ponderMateFound || depthReached)) w.stopFlag = StopAndPlay;
+  if (!w.bestLine.empty() && (w.ponderMateFound || depthReached)) w.stopFlag = StopRequest::Play;
 }
 
 Move ExpectedReply(const SearchWorker& w, const Position& position, Move m) {
@@ -185,7 +185,7 @@ int RootSearch(SearchWorker& w, const Position& position, int alpha, int beta, i
       if (s > alpha && s < beta) s = -w.AlphaBeta(-beta, -alpha, newDepth, 1, false);
     }
     pos.UnmakeMove();
-    if (w.stopFlag) return alpha;
+    if (w.stopFlag != StopRequest::None) return alpha;
 
     if (legal == 1) {
       bestMove = m;
@@ -220,7 +220,7 @@ DeepeningEnd IterativeDeepening(SearchWorker& w, const Position& root, const Dee
   for (w.iterationDepth = policy.firstDepth;;) {
     const int depth = w.iterationDepth;
     const int v = RootSearch(w, root, alpha, beta, depth);
-    if (w.stopFlag) return DeepeningEnd::Stopped;
+    if (w.stopFlag != StopRequest::None) return DeepeningEnd::Stopped;
     if (v > alpha) CopyLine(w.bestLine, w.pv[0]);
 
     const char* suffix = "";
@@ -254,7 +254,7 @@ void Think(SearchWorker& w, Game& game, const SearchRequest& request) {
   w.limitsAfterPonder = request.limits;
   if (ReportGameEnd(w, game, request)) return;
 
-  w.Begin(StateThinking);
+  w.Begin(EngineState::Thinking);
   w.pondering = request.ponder;
   // The move that ends pondering is read by the input poll, and the clock of
   // the hit counts from when it is read: while pondering the poll comes often.
@@ -276,7 +276,7 @@ void Think(SearchWorker& w, Game& game, const SearchRequest& request) {
   const bool bookAllowed = request.useBook && !request.infinite && !request.ponder && request.searchMoves.empty();
   if (const Move m = bookAllowed ? BookMove(copy, bookText) : NoMove) {
     if (w.reporter) w.reporter->OnBookMove(bookText);
-    w.stopFlag = StopAndPlay;
+    w.stopFlag = StopRequest::Play;
     PlayMove(w, game, m);
     return;
   }
@@ -284,8 +284,8 @@ void Think(SearchWorker& w, Game& game, const SearchRequest& request) {
   DeepeningPolicy play;
   play.reportSettledDepth = true;
   play.onSettled = [&w] {
-    if (w.limits.softMs != 0 && w.ElapsedMs() >= w.limits.softMs) w.stopFlag = StopAndPlay;
-    if (w.limits.depthLimit != 0 && w.iterationDepth >= w.limits.depthLimit) w.stopFlag = StopAndPlay;
+    if (w.limits.softMs != 0 && w.ElapsedMs() >= w.limits.softMs) w.stopFlag = StopRequest::Play;
+    if (w.limits.depthLimit != 0 && w.iterationDepth >= w.limits.depthLimit) w.stopFlag = StopRequest::Play;
   };
   play.onUnsettled = [&w] {
     // With plenty of clock left an unsettled iteration earns more time.
@@ -303,17 +303,17 @@ void Think(SearchWorker& w, Game& game, const SearchRequest& request) {
       if (w.pondering)
         w.ponderMateFound = true;
       else
-        w.stopFlag = StopAndPlay;
+        w.stopFlag = StopRequest::Play;
     }
     return false;
   };
   const HelperSearch helpers(w, copy);  // beside the main worker until the end of Think
   if (IterativeDeepening(w, copy, play) == DeepeningEnd::Stopped) {
-    if (w.stopFlag != StopAndPlay) return;
+    if (w.stopFlag != StopRequest::Play) return;
   } else {
-    if ((request.infinite || w.pondering) && w.stopFlag == StopNone) AwaitStop(w, request.infinite);
-    if (w.stopFlag != StopAndPlay && (w.stopFlag != StopNone || w.bestLine.empty())) return;
-    w.stopFlag = StopAndPlay;
+    if ((request.infinite || w.pondering) && w.stopFlag == StopRequest::None) AwaitStop(w, request.infinite);
+    if (w.stopFlag != StopRequest::Play && (w.stopFlag != StopRequest::None || w.bestLine.empty())) return;
+    w.stopFlag = StopRequest::Play;
   }
 
   Move m = w.bestLine.empty() ? NoMove : w.bestLine[0];
@@ -328,7 +328,7 @@ void Think(SearchWorker& w, Game& game, const SearchRequest& request) {
 
 void Analyze(SearchWorker& w, const Position& position) {
   w.limits = NoLimits();
-  w.Begin(StateAnalysing);
+  w.Begin(EngineState::Analysing);
   const Position copy = position;
   ClearHash();
   w.ClearKillersAndHistory();

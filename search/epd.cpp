@@ -89,7 +89,7 @@ bool EpdMoveFound(const char* line, Move move, const Position& position) {
 
 void EpdPosition(SearchWorker& w, const Position& position, const char* line, int32_t requiredHits, int32_t& total,
                  int32_t& solved, double& time) {
-  w.Begin(StateEpd);
+  w.Begin(EngineState::Epd);
   const Position copy = position;
   ClearHash();
   w.ClearKillersAndHistory();
@@ -153,7 +153,7 @@ EpdTotals RunEpd(SearchWorker& w, Position& game, FILE* file, int32_t requiredHi
     EpdPosition(w, game, line, requiredHits, totals.total, totals.solved, time);
     totals.sumSquares += time * time;
     if (w.reporter) w.reporter->OnEpdScore(totals);
-    if (w.stopFlag == StopAbandon) break;
+    if (w.stopFlag == StopRequest::Abandon) break;
   }
 
   game = saved;

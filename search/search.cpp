@@ -70,10 +70,10 @@ inline bool SearchWorker::Housekeeping(int ply) {
   if (strength.strengthLimited) Throttle(*this);
   // Without a limit set or a stop asked for there is nothing to look at.
   if ((limits.hardMs != 0 || limits.nodeLimit != 0 || stopWhenPlayable) && !bestLine.empty() &&
-      (engineState == StateThinking || engineState == StateEpd)) {
+      (engineState == EngineState::Thinking || engineState == EngineState::Epd)) {
     if ((limits.hardMs != 0 && ElapsedMs() >= limits.hardMs) || (limits.nodeLimit != 0 && nodes >= limits.nodeLimit) ||
         stopWhenPlayable)
-      stopFlag = StopAndPlay;
+      stopFlag = StopRequest::Play;
   }
   if ((uint32_t(nodes) & seat.pollMask) == 0) PollInput();
   return ply >= MaxPly;
@@ -187,7 +187,7 @@ int SearchWorker::AlphaBeta(int alpha, int beta, int depth, int ply, bool afterN
       }
     }
     pos.UnmakeMove();
-    if (stopFlag) return best;
+    if (stopFlag != StopRequest::None) return best;
 
     if (s > best) {
       bestMove = m;
@@ -255,7 +255,7 @@ int SearchWorker::QuiescenceBody(int alpha, int beta, int ply, int qply) {
     if (!pos.MakeMove(m)) continue;
     const int s = -QSearch(-beta, -alpha, ply + 1, qply + 1);
     pos.UnmakeMove();
-    if (stopFlag) return alpha;
+    if (stopFlag != StopRequest::None) return alpha;
     ++legal;
     if (s > alpha) {
       alpha = s;

@@ -4,10 +4,11 @@
 #include <chrono>
 #include <cstdint>
 
-// Search modes: the kind of search running or last run.
-constexpr int32_t StateIdle = 0, StateAnalysing = 1, StateThinking = 2, StateEpd = 3;
-// Stop requests.
-constexpr int32_t StopNone = 0, StopAbandon = 1, StopAndPlay = 2;
+// The kind of search running or last run.
+enum class EngineState : int32_t { Idle = 0, Analysing = 1, Thinking = 2, Epd = 3 };
+// A stop asked of a running search: abandon it (no move), or stop and play
+// the best move found so far.
+enum class StopRequest : int32_t { None = 0, Abandon = 1, Play = 2 };
 
 // Milliseconds since the search began.
 struct SearchClock {

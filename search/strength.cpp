@@ -31,7 +31,7 @@ void SleepPolling(SearchWorker& w, int64_t ms) {
   const int64_t until = w.ElapsedMs() + ms;
   for (;;) {
     w.PollInput();
-    if (w.stopFlag != StopNone || w.stopWhenPlayable) return;
+    if (w.stopFlag != StopRequest::None || w.stopWhenPlayable) return;
     const int64_t left = until - w.ElapsedMs();
     if (left <= 0) return;
     SleepMs(int32_t(left < SliceMs ? left : SliceMs));

@@ -70,7 +70,7 @@ void SearchAsHelper(Helper& h, SearchTeam& team) {
   // No limit ends a helper: it searches as an analysis does, until the main worker is done.
   w.limits = NoLimits();
   w.bestLine.clear();
-  w.Begin(StateAnalysing);
+  w.Begin(EngineState::Analysing);
   w.searchMoves = team.searchMoves;
   w.strength = team.strength;
   w.multiPV = 1;
@@ -231,13 +231,13 @@ void TeamPoll(SearchWorker& w) {
   SearchTeam& team = *w.seat.team;
   team.published[w.seat.index].nodes.store(w.nodes, std::memory_order_relaxed);
   if (w.seat.index != 0) {
-    if (team.stop.load(std::memory_order_relaxed)) w.stopFlag = StopAbandon;
+    if (team.stop.load(std::memory_order_relaxed)) w.stopFlag = StopRequest::Abandon;
     return;
   }
   const SearchLimits& l = w.limits;
-  if (l.nodeLimit != 0 && w.stopFlag == StopNone && !w.bestLine.empty() &&
-      (w.engineState == StateThinking || w.engineState == StateEpd) && TeamNodes(w) >= l.nodeLimit)
-    w.stopFlag = StopAndPlay;
+  if (l.nodeLimit != 0 && w.stopFlag == StopRequest::None && !w.bestLine.empty() &&
+      (w.engineState == EngineState::Thinking || w.engineState == EngineState::Epd) && TeamNodes(w) >= l.nodeLimit)
+    w.stopFlag = StopRequest::Play;
   if (w.poll) w.poll(w);
 }
 

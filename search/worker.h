@@ -81,8 +81,8 @@ struct SearchWorker {
   TeamSeat seat;
 
   // The run: its kind, the stop asked for, its node count and clock.
-  int32_t engineState = StateIdle;  // StateIdle, StateAnalysing, StateThinking or StateEpd
-  int32_t stopFlag = StopNone;
+  EngineState engineState = EngineState::Idle;
+  StopRequest stopFlag = StopRequest::None;
   // A stop that came before the first best line: the search stops as soon as it has one.
   bool stopWhenPlayable = false;
   // Searching the position after the opponent's expected move on the
@@ -111,7 +111,7 @@ struct SearchWorker {
 
   // Every search starts so: its state, no stop, nodes 0, no root restriction,
   // the clock started.
-  void Begin(int32_t searchState);
+  void Begin(EngineState searchState);
   void ClearKillersAndHistory();
   void PollInput() {
     if (seat.team)

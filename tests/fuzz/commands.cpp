@@ -77,8 +77,8 @@ void Reset(ProtocolMode mode) {
   protocolMode = mode;
   forceMode = false;
   SearchWorker& worker = Searcher();
-  worker.engineState = StateIdle;
-  worker.stopFlag = StopNone;
+  worker.engineState = EngineState::Idle;
+  worker.stopFlag = StopRequest::None;
   worker.bestLine.clear();
   worker.ClearKillersAndHistory();
   CommandQueue.clear();

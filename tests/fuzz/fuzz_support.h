@@ -111,14 +111,14 @@ inline bool QuickToSearch(const Position& pos) {
   // A worker of its own, without input poll or reporter: the engine's worker
   // and what it last found stay as they were.
   const auto probe = std::make_unique<SearchWorker>();
-  probe->Begin(StateThinking);
+  probe->Begin(EngineState::Thinking);
   probe->bestLine.assign(1, NoMove);
   probe->limits = NoLimits();
   probe->limits.nodeLimit = ProbeNodes;
   probe->clock.overrideMs = 0;
   RootSearch(*probe, pos, -Infinity, Infinity, 1);
   ExpectOk(probe->pos, "RootSearch");
-  return probe->stopFlag == StopNone;
+  return probe->stopFlag == StopRequest::None;
 }
 
 // Once per process.

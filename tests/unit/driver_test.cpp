@@ -394,7 +394,7 @@ TEST_F(DriverTest, BookMoveInXboardShowsTheCandidatesAndNoSearch) {
             "\nmove e2e4\n\n");
   EXPECT_EQ(MoveToText(game.MoveAt(game.MoveCount() - 1)), "e2e4");
   EXPECT_EQ(worker.nodes, 0u);
-  EXPECT_EQ(worker.stopFlag, StopAndPlay);
+  EXPECT_EQ(worker.stopFlag, StopRequest::Play);
 }
 
 TEST_F(DriverTest, BookMoveInUciIsOnlyTheBestMove) {
@@ -422,8 +422,8 @@ TEST_F(DriverTest, ConsoleOutputAndMove) {
   ASSERT_FALSE(worker.bestLine.empty());
   EXPECT_EQ(out.move, MoveToText(worker.bestLine[0]));
   EXPECT_EQ(out.iterations.back().line.rfind("3. ", 0), 0u) << out.iterations.back().line;
-  EXPECT_EQ(worker.engineState, StateThinking);
-  EXPECT_EQ(worker.stopFlag, StopAndPlay);
+  EXPECT_EQ(worker.engineState, EngineState::Thinking);
+  EXPECT_EQ(worker.stopFlag, StopRequest::Play);
 }
 
 TEST_F(DriverTest, NodeCountsGrowAndAreThoseOfTheSearch) {
@@ -674,7 +674,7 @@ TEST_F(DriverTest, AfterDepth63TheMoveIsPlayed) {
   }
   EXPECT_EQ(out.move, "a1b2");
   EXPECT_EQ(worker.iterationDepth, 64);
-  EXPECT_EQ(worker.stopFlag, StopAndPlay) << "a move played after the last depth leaves the stop flag at StopAndPlay";
+  EXPECT_EQ(worker.stopFlag, StopRequest::Play) << "a move played after the last depth leaves the stop flag at StopRequest::Play";
 }
 
 TEST_F(DriverTest, ThinkSeesTheGameHistory) {
@@ -735,12 +735,12 @@ TEST_F(DriverTest, AnalyzeRunsToTheLastDepthWithoutPlaying) {
     EXPECT_EQ(it.line, "1. Kxb2 ");
   }
   EXPECT_EQ(text.find("move "), std::string::npos);
-  EXPECT_EQ(worker.engineState, StateAnalysing);
+  EXPECT_EQ(worker.engineState, EngineState::Analysing);
   EXPECT_EQ(worker.limits.depthLimit, 0);
   EXPECT_EQ(worker.limits.nodeLimit, 0u);
   EXPECT_EQ(Settings.limits.depthLimit, 3);
   EXPECT_EQ(Settings.limits.nodeLimit, 1000u);
-  EXPECT_EQ(worker.stopFlag, StopNone);
+  EXPECT_EQ(worker.stopFlag, StopRequest::None);
 }
 
 TEST_F(DriverTest, AnalyzeInUciPrintsNoFen) {
@@ -793,7 +793,7 @@ TEST_F(DriverTest, ThinkClearsKillersAndHistoryAndCountsFromZero) {
 TEST_F(DriverTest, OnlyThe127FirstRootMovesGetARecord) {
   // 218 legal moves.
   const Position pos = FromFen("R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1");
-  worker.engineState = StateThinking;
+  worker.engineState = EngineState::Thinking;
   RootSearch(worker, pos, -50000, 50000, 1);
   int filled = 0;
   for (const RootLine& r : worker.rootLines)
@@ -808,7 +808,7 @@ TEST_F(DriverTest, RootFailLowKeepsTheFirstMoveInTheLine) {
   // Every move fails low: the result is alpha, and the worker's pv[0] holds the first
   // legal move whatever its score.
   const Position pos = FromFen(InitialFEN);
-  worker.engineState = StateThinking;
+  worker.engineState = EngineState::Thinking;
   EXPECT_EQ(RootSearch(worker, pos, 30000, 30001, 2), 30000);
   ASSERT_GE(worker.pv[0].length, 1);
   ASSERT_FALSE(worker.rootLines[0].line.empty());
@@ -818,7 +818,7 @@ TEST_F(DriverTest, RootFailLowKeepsTheFirstMoveInTheLine) {
 
 TEST_F(DriverTest, RootRecordsAreResetEveryIteration) {
   const Position pos = FromFen(InitialFEN);
-  worker.engineState = StateThinking;
+  worker.engineState = EngineState::Thinking;
   RootSearch(worker, pos, -50000, 50000, 2);
   for (int i = 0; i < 20; ++i) EXPECT_FALSE(worker.rootLines[i].line.empty()) << i;
   const Position mate = FromFen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");

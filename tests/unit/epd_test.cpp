@@ -182,7 +182,7 @@ TEST_F(EpdTest, PositionSolvedCountsAndTime) {
     if (c.depth) {
       EXPECT_EQ(worker->iterationDepth, c.depth) << c.line;
     }
-    EXPECT_EQ(worker->engineState, StateEpd);
+    EXPECT_EQ(worker->engineState, EngineState::Epd);
     EXPECT_NE(out.find(c.solved ? " yes " : "  no "), std::string::npos) << out;
   }
 }

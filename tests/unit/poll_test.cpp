@@ -103,16 +103,16 @@ TEST_F(PollTest, EachCountReadsAtMostOneLine) {
 TEST_F(PollTest, LinesAfterAStopSurviveTheSearch) {
   struct Case {
     const char* name;
-    int32_t state;
+    EngineState state;
     const char* stop;
   };
-  const Case cases[] = {{"thinking, stop", StateThinking, "stop\n"},
-                        {"thinking, new", StateThinking, "new\n"},
-                        {"analysing, exit", StateAnalysing, "exit\n"}};
+  const Case cases[] = {{"thinking, stop", EngineState::Thinking, "stop\n"},
+                        {"thinking, new", EngineState::Thinking, "new\n"},
+                        {"analysing, exit", EngineState::Analysing, "exit\n"}};
   for (const Case& c : cases) {
     PipedInput input(std::string(c.stop) + "ping 1\nisready\n");
     Game game(FromFen(InitialFEN));
-    if (c.state == StateThinking) {
+    if (c.state == EngineState::Thinking) {
       Settings.limits = MakeLimits(0, 30, 0, 0, 0);
       Captured([&] { ThinkOn(game); });
     } else {
@@ -147,7 +147,7 @@ TEST_F(PollTest, KeptLinesAreLookedAtByTheNextSearch) {
   CommandQueue = {"fen", "e2e4", "ping 3"};
   ::game = FromFen(InitialFEN);  // the game position, in which the poll reads moves
   Captured([&] { AnalyzeOn(::game); });
-  EXPECT_EQ(worker.stopFlag, StopAbandon);
+  EXPECT_EQ(worker.stopFlag, StopRequest::Abandon);
   EXPECT_EQ(Queue(), (std::vector<std::string>{"fen", "force", "e2e4", "analyze", "ping 3"}));
 }
 
@@ -192,9 +192,9 @@ TEST_F(PollTest, EndlessSearchesStopAtTheEndOfInput) {
     const char* name;
     bool analysis;
     const char* answer;  // what the output holds after the search, or "" for nothing
-    int32_t stop;
+    StopRequest stop;
   };
-  const Case cases[] = {{"go infinite", false, "\nmove ", StopAndPlay}, {"analyze", true, "", StopAbandon}};
+  const Case cases[] = {{"go infinite", false, "\nmove ", StopRequest::Play}, {"analyze", true, "", StopRequest::Abandon}};
   for (const Case& c : cases) {
     PipedInput input("", InputEnd::EndsAfterText);
     Game game(FromFen(InitialFEN));

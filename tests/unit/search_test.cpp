@@ -310,25 +310,25 @@ TEST_F(AlphaBetaTest, PlyCapReturnsZero) {
 
 TEST_F(AlphaBetaTest, NodeLimitStopsOnlyOnceABestLineExists) {
   Load(Shuffle);
-  worker.engineState = StateThinking;
+  worker.engineState = EngineState::Thinking;
   worker.limits = MakeLimits(0, 0, 10, 0, 0);
   worker.AlphaBeta(-Inf, Inf, 3, 1, false);
-  EXPECT_EQ(worker.stopFlag, StopNone) << "no best line yet";
+  EXPECT_EQ(worker.stopFlag, StopRequest::None) << "no best line yet";
 
   worker.bestLine.push_back(FindMove(worker.pos, "b1b2"));
   worker.nodes = 0;
   worker.AlphaBeta(-Inf, Inf, 4, 1, false);
-  EXPECT_EQ(worker.stopFlag, StopAndPlay);
+  EXPECT_EQ(worker.stopFlag, StopRequest::Play);
   EXPECT_LE(worker.nodes, 10u + MaxPly) << "every node returns once the flag is set";
 
   // While analysing the limits do not stop the search.
   ClearHash();
   worker.ClearKillersAndHistory();
-  worker.stopFlag = StopNone;
-  worker.engineState = StateAnalysing;
+  worker.stopFlag = StopRequest::None;
+  worker.engineState = EngineState::Analysing;
   worker.nodes = 0;
   worker.AlphaBeta(-Inf, Inf, 3, 1, false);
-  EXPECT_EQ(worker.stopFlag, StopNone);
+  EXPECT_EQ(worker.stopFlag, StopRequest::None);
   EXPECT_GT(worker.nodes, 10u);
 }
 

@@ -129,7 +129,7 @@ TEST_F(ThreadsTest, ACopySearchesAlone) {
 
 // Stops an analysis once the main worker has searched a given number of nodes.
 void StopAfterNodes(SearchWorker& w) {
-  if (w.nodes >= 300000) w.stopFlag = StopAbandon;
+  if (w.nodes >= 300000) w.stopFlag = StopRequest::Abandon;
 }
 
 // Analysis runs on all workers until its stop; the helpers stop with it and
@@ -142,7 +142,7 @@ TEST_F(ThreadsTest, AnalysisStopsWithItsHelpers) {
   root = g;
   worker.reporter = &counts;
   Analyze(worker, g);
-  EXPECT_EQ(worker.stopFlag, StopAbandon);
+  EXPECT_EQ(worker.stopFlag, StopRequest::Abandon);
   ASSERT_FALSE(counts.reports.empty());
   EXPECT_GT(counts.reports.back().total, counts.reports.back().own);
   worker.poll = nullptr;

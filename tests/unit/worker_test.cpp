@@ -42,7 +42,7 @@ std::ostream& operator<<(std::ostream& out, const Step& s) {
 struct SteppedSearch {
   explicit SteppedSearch(const char* fen) : root(FromFen(fen)), worker(std::make_unique<SearchWorker>()) {
     worker->limits = NoLimits();
-    worker->Begin(StateThinking);
+    worker->Begin(EngineState::Thinking);
     worker->ClearKillersAndHistory();
   }
 
