@@ -119,7 +119,7 @@ TEST_F(ThreadsTest, ClampThreads) {
 // A copy of a worker in a team is a worker alone: both cannot own the helpers.
 TEST_F(ThreadsTest, ACopySearchesAlone) {
   SetThreads(worker, 3);
-  const auto copy = std::make_unique<SearchWorker>(worker);
+  const auto copy = std::make_unique<MainWorker>(worker);
   EXPECT_EQ(ThreadCount(*copy), 1);
   EXPECT_EQ(copy->seat.team, nullptr);
   *copy = worker;
