@@ -6,6 +6,7 @@
 // two positions in one process without touching each other. What only the
 // main worker does (read the input, report, ponder) is its own (MainWorker).
 
+#include <array>
 #include <vector>
 
 #include "board/movegen.h"
@@ -73,9 +74,9 @@ struct TeamSeat {
 // never ponders, so it carries none of this.
 struct MainSearch {
   SearchReporter* reporter = nullptr;  // none: nothing is shown
-  InputPoll poll = nullptr;
+  InputPoll poll = nullptr;            // none: the search reads no input
   int32_t multiPV = 1;                // the lines the reports show
-  RootLine rootLines[RootLineCount];  // each root move's line, for the reports
+  std::array<RootLine, RootLineCount> rootLines;  // each root move's line, for the reports
   // Searching the position after the opponent's expected move on the
   // opponent's time: no limit holds and no answer comes until the opponent
   // plays it (PonderHit) or a stop arrives.
@@ -88,6 +89,8 @@ struct MainSearch {
 // What a search needs, and all that a helper has; the worker that leads a
 // search is a MainWorker.
 struct SearchWorker {
+  // cppcheck takes pos and pv for uninitialised: each search writes them before it reads them.
+  // cppcheck-suppress uninitMemberVar
   SearchWorker() = default;
 
   // The position searched, first: its address is the worker's own, which the
