@@ -54,7 +54,7 @@ const char* const BenchPositions[] = {
 int RunBench(int depth) {
   inputPolling = false;
   PrintHashSizes(SetHashSize(16));
-  SearchWorker& worker = PreparedSearcher();
+  MainWorker& worker = PreparedSearcher();
   SearchRequest request;
   request.limits = DepthLimits(depth);
   uint64_t total = 0;

@@ -395,7 +395,7 @@ void NewCommand(const char*) {
   Settings.limits.depthLimit = 0;
   Settings.limits.nodeLimit = 0;
   if (Settings.control == TimeControl::None && Settings.limits.hardMs == 0 && Settings.limits.softMs == 0) {
-    Settings.limits = SearchLimits();
+    Settings.limits = StartupLimits();
     Settings.startupLimits = true;
   }
 }
@@ -750,14 +750,14 @@ namespace {
 // Far too large for the stack, and alive as long as the program. At namespace
 // scope rather than inside Searcher(): fendo32's search then runs 1 % fewer
 // instructions (perf stat -e instructions fendo32 bench 6).
-SearchWorker engineWorker;
+MainWorker engineWorker;
 
 }  // namespace
 
-SearchWorker& Searcher() { return engineWorker; }
+MainWorker& Searcher() { return engineWorker; }
 
-SearchWorker& PreparedSearcher() {
-  SearchWorker& w = Searcher();
+MainWorker& PreparedSearcher() {
+  MainWorker& w = Searcher();
   w.reporter = &reporter;
   w.multiPV = Settings.multiPV;
   w.strength = Settings.strength;
@@ -855,7 +855,7 @@ void TakePonderHit(SearchWorker& w) {
   game.Play(ponderExpected);
   game.TrimHistory();
   ponderHit = true;
-  PonderHit(w, LimitsForMove());
+  PonderHit(*w.main, LimitsForMove());
 }
 
 void CommandLoop() {

@@ -18,7 +18,7 @@ enum class TimeControl { None, MoveTime, Clock };
 
 // What the commands set for the searches that follow.
 struct SearchSettings {
-  SearchLimits limits;  // sd, sn and the limit words of go; the time limits of st and time
+  SearchLimits limits = StartupLimits();  // sd, sn and the limit words of go; the time limits of st and time
   // The start-up limits until a command sets one of its own.
   bool startupLimits = true;
   TimeControl control = TimeControl::None;
@@ -40,10 +40,10 @@ extern SearchSettings Settings;
 
 // The engine's search, reporting through the front end; its input poll is
 // installed with the input hooks.
-SearchWorker& Searcher();
+MainWorker& Searcher();
 // The same made ready for a search: the front end's reporter, and the line
 // count, strength limit and threads of Settings.
-SearchWorker& PreparedSearcher();
+MainWorker& PreparedSearcher();
 
 [[noreturn]] void CommandLoop();
 // The line as the commands read it: blanks before, between and after its

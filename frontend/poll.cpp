@@ -42,7 +42,7 @@ bool NextLine(std::string& line) {
 // Searches that end only when told to: analysis, and go infinite, which sets
 // no limit at all.
 bool Endless(const SearchWorker& w) {
-  if (w.engineState == EngineState::Analysing || w.pondering) return true;
+  if (w.engineState == EngineState::Analysing || w.main->pondering) return true;
   const SearchLimits& l = w.limits;
   return w.engineState == EngineState::Thinking && l.depthLimit == 0 && l.nodeLimit == 0 && l.hardMs == 0 && l.softMs == 0;
 }
@@ -54,7 +54,7 @@ void AtEndOfInput(SearchWorker& w) {
   if (!Endless(w)) return;
   // The engine's own pondering has no one to answer; a UCI go ponder is
   // still owed its bestmove.
-  if (w.engineState == EngineState::Analysing || (w.pondering && PonderExpected()))
+  if (w.engineState == EngineState::Analysing || (w.main->pondering && PonderExpected()))
     w.stopFlag = StopRequest::Abandon;
   else if (w.bestLine.empty())
     w.stopWhenPlayable = true;
@@ -73,7 +73,7 @@ void Keep(const std::string& line) {
 bool MultiPvChange(SearchWorker& w, const char* line) {
   std::vector<std::string> words = SplitWords(line);
   if (words.size() < 5 || !SameTextIgnoringCase(words[2], "MultiPV")) return false;
-  w.multiPV = Settings.multiPV = MultiPvInRange(ReadInt64(words[4].c_str()));
+  w.main->multiPV = Settings.multiPV = MultiPvInRange(ReadInt64(words[4].c_str()));
   return true;
 }
 
@@ -150,11 +150,11 @@ void WhilePondering(SearchWorker& w, const std::string& text) {
 
 void WhileThinking(SearchWorker& w, const std::string& text) {
   const char* line = text.c_str();
-  if (w.pondering && PonderExpected()) {
+  if (w.main->pondering && PonderExpected()) {
     WhilePondering(w, text);
   } else if (IsCommand(line, "ponderhit", 9)) {
     // The go ponder's limits from now on; without a ponder search it means nothing.
-    if (w.pondering) PonderHit(w, w.limitsAfterPonder);
+    if (w.main->pondering) PonderHit(*w.main, w.main->limitsAfterPonder);
   } else if (IsCommand(line, "quit", 1)) {
     std::exit(0);
   } else if (IsCommand(line, "isready", 7)) {

@@ -25,16 +25,17 @@ void PrintUciLines(const SearchWorker& w, int depth) {
   const uint64_t nodes = w.TotalNodes();
   // Which lines went out already, in the order of the root moves.
   bool printed[RootLineCount] = {};
-  for (int n = 1; n <= w.multiPV; ++n) {
+  for (int n = 1; n <= w.main->multiPV; ++n) {
     int chosen = -1;
     for (int i = 0; i < RootLineCount; ++i) {
-      const RootLine& r = w.rootLines[i];
+      const RootLine& r = w.main->rootLines[i];
       if (r.line.empty()) break;
-      if (!printed[i] && r.score > -Infinity && (chosen < 0 || r.score > w.rootLines[chosen].score)) chosen = i;
+      if (!printed[i] && r.score > -Infinity && (chosen < 0 || r.score > w.main->rootLines[chosen].score))
+        chosen = i;
     }
     if (chosen < 0) break;
     printed[chosen] = true;
-    const int s = w.rootLines[chosen].score;
+    const int s = w.main->rootLines[chosen].score;
     Out("info multipv %d ", n);
     Out("depth %d ", depth);
     Out("score");
@@ -48,7 +49,7 @@ void PrintUciLines(const SearchWorker& w, int depth) {
     Out(" nodes %" PRIu64, nodes);
     if (elapsed > 0) Out(" nps %" PRIu64, nodes / uint64_t(elapsed) * 1000);
     Out(" pv ");
-    for (Move m : w.rootLines[chosen].line) Out("%s ", MoveToText(m).c_str());
+    for (Move m : w.main->rootLines[chosen].line) Out("%s ", MoveToText(m).c_str());
     Out("\n");
   }
   if (elapsed > 0) {

@@ -38,7 +38,7 @@ Move FirstLegalMove(Position& pos, const MoveList& list) {
 // the search is done: a UCI interface may not get a bestmove before it stops.
 // A ponder search waits the same way until the opponent's move turns it into
 // the engine's own, which then answers at once.
-void AwaitStop(SearchWorker& w, bool infinite) {
+void AwaitStop(MainWorker& w, bool infinite) {
   const auto waiting = [&w, infinite] {
     return w.stopFlag == StopRequest::None && !w.stopWhenPlayable && (infinite || w.pondering);
   };
@@ -50,7 +50,7 @@ void AwaitStop(SearchWorker& w, bool infinite) {
 }
 
 // A finished game is reported instead of searched; true when it is over.
-bool ReportGameEnd(SearchWorker& w, Position& game, const SearchRequest& request) {
+bool ReportGameEnd(MainWorker& w, Position& game, const SearchRequest& request) {
   MoveList list;
   GenerateMoves(game, list);
   GameOver result;
@@ -82,7 +82,7 @@ bool ReportGameEnd(SearchWorker& w, Position& game, const SearchRequest& request
   return true;
 }
 
-void PlayMove(SearchWorker& w, Game& game, Move m) {
+void PlayMove(MainWorker& w, Game& game, Move m) {
   if (w.reporter) w.reporter->OnBestMove(m, ExpectedReply(w, game, m));
   game.TrimHistory();
   game.Play(m);
@@ -94,15 +94,17 @@ void SearchWorker::Begin(EngineState searchState) {
   engineState = searchState;
   stopFlag = StopRequest::None;
   stopWhenPlayable = false;
-  pondering = false;
-  ponderHitMs = 0;
-  ponderMateFound = false;
+  if (main) {  // a search ponders only when its caller says so
+    main->pondering = false;
+    main->ponderHitMs = 0;
+    main->ponderMateFound = false;
+  }
   nodes = 0;
   searchMoves.clear();  // a restriction holds for the search it was asked with
   clock.Start();
 }
 
-void PonderHit(SearchWorker& w, const SearchLimits& limits) {
+void PonderHit(MainWorker& w, const SearchLimits& limits) {
   // The clock keeps running from the go, for the reports; the time limits
   // are moved on by the time spent pondering.
   const int64_t hit = w.ElapsedMs();
@@ -146,10 +148,15 @@ int RootSearch(SearchWorker& w, const Position& position, int alpha, int beta, i
   // make the entries of the one before replaceable too soon.
   if (w.seat.index == 0) StoreRelaxed(TransTable.hashAge, uint8_t(LoadRelaxed(TransTable.hashAge) + 1));
   ++w.nodes;
-  for (RootLine& r : w.rootLines) {
-    r.line.clear();
-    r.score = -Infinity;
+  // Each root move's line is for the reports, which only the main worker makes.
+  MainWorker* const main = w.main;
+  if (main) {
+    for (RootLine& r : main->rootLines) {
+      r.line.clear();
+      r.score = -Infinity;
+    }
   }
+  const bool multiPV = main && main->multiPV > 1;
 
   const uint64_t key = pos.CombinedKey();
   const std::optional<HashEntry> e = TTProbe(key);
@@ -172,11 +179,11 @@ int RootSearch(SearchWorker& w, const Position& position, int alpha, int beta, i
       continue;
     if (!pos.MakeMove(m)) continue;
     ++legal;
-    if (w.reporter) w.reporter->OnCurrentMove(w, m, legal);
+    if (main && main->reporter) main->reporter->OnCurrentMove(w, m, legal);
 
     const int newDepth = pos.InCheck() || IsPawnToSeventh(m) ? depth : depth - 1;
     int s;
-    if (w.multiPV > 1) {
+    if (multiPV) {
       s = -w.AlphaBeta(-beta - MultiPvRootWindow, -alpha + MultiPvRootWindow, newDepth, 1, false);
     } else if (legal == 1) {
       s = -w.AlphaBeta(-beta, -alpha, newDepth, 1, false);
@@ -191,8 +198,8 @@ int RootSearch(SearchWorker& w, const Position& position, int alpha, int beta, i
       bestMove = m;
       SetLine(w.pv[0], m, w.pv[1]);
     }
-    if (legal < RootLineCount) {
-      RootLine& r = w.rootLines[legal - 1];
+    if (main && legal < RootLineCount) {
+      RootLine& r = main->rootLines[legal - 1];
       r.line.assign(1, m);
       r.line.insert(r.line.end(), w.pv[1].moves, w.pv[1].moves + w.pv[1].length);
       r.score = s;
@@ -243,12 +250,12 @@ DeepeningEnd IterativeDeepening(SearchWorker& w, const Position& root, const Dee
   }
 }
 
-void ReportIteration(SearchWorker& w, const Position& root, int depth, int score, const char* suffix) {
+void ReportIteration(MainWorker& w, const Position& root, int depth, int score, const char* suffix) {
   if (w.strength.strengthLimited) OutputThrottle(w);
   if (w.reporter) w.reporter->OnIteration(w, root, depth, score, suffix);
 }
 
-void Think(SearchWorker& w, Game& game, const SearchRequest& request) {
+void Think(MainWorker& w, Game& game, const SearchRequest& request) {
   w.bestLine.clear();
   w.limits = request.ponder ? NoLimits() : request.limits;
   w.limitsAfterPonder = request.limits;
@@ -326,7 +333,7 @@ void Think(SearchWorker& w, Game& game, const SearchRequest& request) {
   PlayMove(w, game, m);
 }
 
-void Analyze(SearchWorker& w, const Position& position) {
+void Analyze(MainWorker& w, const Position& position) {
   w.limits = NoLimits();
   w.Begin(EngineState::Analysing);
   const Position copy = position;

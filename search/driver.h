@@ -9,6 +9,7 @@
 #include "search/limits.h"
 
 struct SearchWorker;
+struct MainWorker;
 
 // What a go asks for.
 struct SearchRequest {
@@ -59,14 +60,14 @@ DeepeningEnd IterativeDeepening(SearchWorker& worker, const Position& root, cons
 int RootSearch(SearchWorker& worker, const Position& position, int alpha, int beta, int depth);
 
 // Reports and plays a move on game, a game result, or nothing when abandoned.
-void Think(SearchWorker& worker, Game& game, const SearchRequest& request);
+void Think(MainWorker& worker, Game& game, const SearchRequest& request);
 // The opponent played the move a ponder search expected: the search goes on
 // as the engine's own, under limits that count from now.
-void PonderHit(SearchWorker& worker, const SearchLimits& limits);
+void PonderHit(MainWorker& worker, const SearchLimits& limits);
 // The reply that the worker's best line expects after m, when it is legal
 // after m in position; NoMove otherwise.
 Move ExpectedReply(const SearchWorker& worker, const Position& position, Move m);
 // Searches without limits until a stop: analysis of the position.
-void Analyze(SearchWorker& worker, const Position& position);
+void Analyze(MainWorker& worker, const Position& position);
 // The worker's iteration report, slowed to the strength limit first.
-void ReportIteration(SearchWorker& worker, const Position& root, int depth, int score, const char* suffix);
+void ReportIteration(MainWorker& worker, const Position& root, int depth, int score, const char* suffix);

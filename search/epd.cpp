@@ -87,7 +87,7 @@ bool EpdMoveFound(const char* line, Move move, const Position& position) {
   return best.empty() && !avoid.empty() ? !listed : listed;
 }
 
-void EpdPosition(SearchWorker& w, const Position& position, const char* line, int32_t requiredHits, int32_t& total,
+void EpdPosition(MainWorker& w, const Position& position, const char* line, int32_t requiredHits, int32_t& total,
                  int32_t& solved, double& time) {
   w.Begin(EngineState::Epd);
   const Position copy = position;
@@ -128,10 +128,10 @@ void EpdPosition(SearchWorker& w, const Position& position, const char* line, in
   if (hits > 0) ++solved;
 }
 
-EpdTotals RunEpd(SearchWorker& w, Position& game, FILE* file, int32_t requiredHits, double seconds) {
+EpdTotals RunEpd(MainWorker& w, Position& game, FILE* file, int32_t requiredHits, double seconds) {
   const Position saved = game;
   const int32_t t = EpdMillis(seconds);
-  w.limits = MakeLimits(0, 0, 0, t, t);
+  w.limits = TimeLimits(t, t);
   EpdTotals totals;
 
   std::string text, asRead;

@@ -15,15 +15,15 @@ struct EpdTotals {
   double sumSquares = 0;  // sum of (time to solution in seconds)^2
 };
 
-struct SearchWorker;
+struct MainWorker;
 
 // Runs every line of the file, each position searched for seconds; the game
 // position is the same afterwards. The worker's reporter gets each line, each
 // iteration's verdict and the score after each position.
-EpdTotals RunEpd(SearchWorker& worker, Position& game, FILE* file, int32_t requiredHits, double seconds);
+EpdTotals RunEpd(MainWorker& worker, Position& game, FILE* file, int32_t requiredHits, double seconds);
 
 // Tests one position; time gets its time to solution, or hardMs / 1000 when unsolved.
-void EpdPosition(SearchWorker& worker, const Position& position, const char* line, int32_t requiredHits,
+void EpdPosition(MainWorker& worker, const Position& position, const char* line, int32_t requiredHits,
                  int32_t& total, int32_t& solved, double& time);
 
 // Whether the move answers the line: named there in SAN or in coordinates,

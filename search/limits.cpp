@@ -1,24 +1,38 @@
 #include "search/limits.h"
 
-SearchLimits MakeLimits(int32_t remainingMs, int32_t depthLimit, uint64_t nodeLimit, int32_t hardMs, int32_t softMs) {
+SearchLimits StartupLimits() {
   SearchLimits limits;
-  limits.remainingMs = remainingMs;
-  limits.depthLimit = depthLimit;
-  limits.nodeLimit = nodeLimit;
-  limits.hardMs = hardMs;
-  limits.softMs = softMs;
+  limits.nodeLimit = 2000;
+  limits.softMs = 2000;
   return limits;
 }
 
 SearchLimits MoveTimeLimits(int32_t ms, int32_t overheadMs) {
   const int64_t left = int64_t(ms) - overheadMs;
   const int32_t t = left < 1 ? 1 : int32_t(left);
-  return MakeLimits(t, 0, 0, t, t);
+  SearchLimits limits = TimeLimits(t, t);
+  limits.remainingMs = t;
+  return limits;
 }
 
-SearchLimits NodeLimits(int64_t count) { return MakeLimits(0, 0, count < 1 ? 1 : uint64_t(count), 0, 0); }
+SearchLimits NodeLimits(int64_t count) {
+  SearchLimits limits;
+  limits.nodeLimit = count < 1 ? 1 : uint64_t(count);
+  return limits;
+}
 
-SearchLimits DepthLimits(int32_t depth) { return MakeLimits(0, depth < 1 ? 1 : depth, 0, 0, 0); }
+SearchLimits DepthLimits(int32_t depth) {
+  SearchLimits limits;
+  limits.depthLimit = depth < 1 ? 1 : depth;
+  return limits;
+}
+
+SearchLimits TimeLimits(int32_t hardMs, int32_t softMs) {
+  SearchLimits limits;
+  limits.hardMs = hardMs;
+  limits.softMs = softMs;
+  return limits;
+}
 
 SearchLimits ClockBudget(int32_t clockMs, int32_t incrementMs, int32_t movesToGo, int32_t overheadMs) {
   // In 64 bits so that an absurd clock plus increment cannot overflow. The
@@ -35,5 +49,7 @@ SearchLimits ClockBudget(int32_t clockMs, int32_t incrementMs, int32_t movesToGo
   if (hard < 1) hard = 1;
   const int32_t h = int32_t(hard);
   const int32_t remaining = left < INT32_MIN ? INT32_MIN : int32_t(left);
-  return MakeLimits(remaining, 0, 0, h, h / 2);
+  SearchLimits limits = TimeLimits(h, h / 2);
+  limits.remainingMs = remaining;
+  return limits;
 }

@@ -73,7 +73,6 @@ void SearchAsHelper(Helper& h, SearchTeam& team) {
   w.Begin(EngineState::Analysing);
   w.searchMoves = team.searchMoves;
   w.strength = team.strength;
-  w.multiPV = 1;
   w.ClearKillersAndHistory();
   if (team.stop.load(std::memory_order_relaxed)) return;
   DeepeningPolicy policy;
@@ -238,7 +237,7 @@ void TeamPoll(SearchWorker& w) {
   if (l.nodeLimit != 0 && w.stopFlag == StopRequest::None && !w.bestLine.empty() &&
       (w.engineState == EngineState::Thinking || w.engineState == EngineState::Epd) && TeamNodes(w) >= l.nodeLimit)
     w.stopFlag = StopRequest::Play;
-  if (w.poll) w.poll(w);
+  if (w.main && w.main->poll) w.main->poll(w);
 }
 
 uint64_t TeamNodes(const SearchWorker& w) {

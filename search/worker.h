@@ -1,9 +1,12 @@
 #pragma once
 // One search and everything it owns: the position it makes and unmakes moves
 // on, its move lists, principal variations, killers, history and node count,
-// and what its iterations found. Workers share nothing but the hash tables,
-// so two can search two positions in one process without touching each other.
+// and what its iterations found. Workers share the transposition table and
+// the evaluation weights; each thread has its pawn table, so two can search
+// two positions in one process without touching each other. What only the
+// main worker does (read the input, report, ponder) is its own (MainWorker).
 
+#include <array>
 #include <vector>
 
 #include "board/movegen.h"
@@ -38,6 +41,7 @@ struct EntryHint {
 };
 
 struct SearchWorker;
+struct MainWorker;
 // Looks at waiting input during a search, acting on the commands a search
 // honours; without one a search reads no input.
 using InputPoll = void (*)(SearchWorker&);
@@ -66,25 +70,13 @@ struct TeamSeat {
   }
 };
 
-struct SearchWorker {
-  // The position searched, first: its address is the worker's own, which the
-  // tree search hands to nearly every call (fendo32 bench: 0.45 % fewer
-  // instructions, perf stat -e instructions:u).
-  Position pos;
-
-  // What the caller sets before a search.
-  SearchLimits limits;
-  int32_t multiPV = 1;
-  StrengthLimit strength;
+// What only the main worker has: a helper reads no input, shows nothing and
+// never ponders, so it carries none of this.
+struct MainSearch {
   SearchReporter* reporter = nullptr;  // none: nothing is shown
-  InputPoll poll = nullptr;
-  TeamSeat seat;
-
-  // The run: its kind, the stop asked for, its node count and clock.
-  EngineState engineState = EngineState::Idle;
-  StopRequest stopFlag = StopRequest::None;
-  // A stop that came before the first best line: the search stops as soon as it has one.
-  bool stopWhenPlayable = false;
+  InputPoll poll = nullptr;            // none: the search reads no input
+  int32_t multiPV = 1;                // the lines the reports show
+  std::array<RootLine, RootLineCount> rootLines;  // each root move's line, for the reports
   // Searching the position after the opponent's expected move on the
   // opponent's time: no limit holds and no answer comes until the opponent
   // plays it (PonderHit) or a stop arrives.
@@ -92,13 +84,38 @@ struct SearchWorker {
   SearchLimits limitsAfterPonder;  // the limits of the move, from the hit on
   int32_t ponderHitMs = 0;         // the elapsed time at the hit; the limits count from there
   bool ponderMateFound = false;    // an iteration while pondering found a mate within its depth
+};
+
+// What a search needs, and all that a helper has; the worker that leads a
+// search is a MainWorker.
+struct SearchWorker {
+  // cppcheck takes pos and pv for uninitialised: each search writes them before it reads them.
+  // cppcheck-suppress uninitMemberVar
+  SearchWorker() = default;
+
+  // The position searched, first: its address is the worker's own, which the
+  // tree search hands to nearly every call (fendo32 bench: 0.45 % fewer
+  // instructions, perf stat -e instructions:u).
+  Position pos;
+
+  // What the caller sets before a search.
+  SearchLimits limits;
+  StrengthLimit strength;
+  TeamSeat seat;
+  // The main worker's own part: the worker itself when it is a MainWorker, null in a helper.
+  MainWorker* main = nullptr;
+
+  // The run: its kind, the stop asked for, its node count and clock.
+  EngineState engineState = EngineState::Idle;
+  StopRequest stopFlag = StopRequest::None;
+  // A stop that came before the first best line: the search stops as soon as it has one.
+  bool stopWhenPlayable = false;
   uint64_t nodes = 0;
   SearchClock clock;
 
-  // What the iterations found: the best line of the last finished one, each
-  // root move's line, and the depth reached.
+  // What the iterations found: the best line of the last finished one and
+  // the depth reached.
   std::vector<Move> bestLine;
-  RootLine rootLines[RootLineCount];
   int32_t iterationDepth = 0;
   std::vector<Move> searchMoves;  // the root moves to search; empty: all of them
 
@@ -113,12 +130,7 @@ struct SearchWorker {
   // the clock started.
   void Begin(EngineState searchState);
   void ClearKillersAndHistory();
-  void PollInput() {
-    if (seat.team)
-      TeamPoll(*this);
-    else if (poll)
-      poll(*this);
-  }
+  inline void PollInput();
   // The nodes of the whole search, helpers' included.
   uint64_t TotalNodes() const { return seat.team ? TeamNodes(*this) : nodes; }
   int32_t ElapsedMs() const { return clock.ElapsedMs(); }
@@ -126,10 +138,36 @@ struct SearchWorker {
   int AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull);
   int QSearch(int alpha, int beta, int ply, int qply);
 
+ protected:
+  // Copied only whole, as a MainWorker: a worker copied alone would point at
+  // the other's main part.
+  SearchWorker(const SearchWorker&) = default;
+  SearchWorker& operator=(const SearchWorker&) = default;
+
  private:
   bool Housekeeping(int ply);
   int QuiescenceBody(int alpha, int beta, int ply, int qply);
 };
+
+// The worker that runs a search and shows it: alone, or as the main worker of
+// a team. A copy is a main worker of its own, with a copy of the main part.
+struct MainWorker : SearchWorker, MainSearch {
+  MainWorker() { main = this; }
+  MainWorker(const MainWorker& other) : SearchWorker(other), MainSearch(other) { main = this; }
+  MainWorker& operator=(const MainWorker& other) {
+    SearchWorker::operator=(other);
+    MainSearch::operator=(other);
+    main = this;
+    return *this;
+  }
+};
+
+inline void SearchWorker::PollInput() {
+  if (seat.team)
+    TeamPoll(*this);
+  else if (main && main->poll)
+    main->poll(*this);
+}
 
 void CopyLine(std::vector<Move>& to, const Line& from);  // to gets the moves of from
 

@@ -76,7 +76,7 @@ void Reset(ProtocolMode mode) {
   game.SetInitial();
   protocolMode = mode;
   forceMode = false;
-  SearchWorker& worker = Searcher();
+  MainWorker& worker = Searcher();
   worker.engineState = EngineState::Idle;
   worker.stopFlag = StopRequest::None;
   worker.bestLine.clear();

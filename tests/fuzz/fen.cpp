@@ -129,12 +129,13 @@ void CheckSearch(const Position& pos) {
   // The engine's worker under the settings' defaults, as the commands prepare it.
   Settings = SearchSettings();
   static ProtocolReporter reporter;  // its text goes to /dev/null, but it is written
-  SearchWorker& worker = Searcher();
+  MainWorker& worker = Searcher();
   worker.reporter = &reporter;
   worker.multiPV = Settings.multiPV;
   worker.strength = Settings.strength;
   SearchRequest request;
-  request.limits = MakeLimits(0, 2, fuzz::ProbeNodes, 0, 0);
+  request.limits = DepthLimits(2);
+  request.limits.nodeLimit = fuzz::ProbeNodes;
   ClearHash();
   Game game(pos);
   Think(worker, game, request);

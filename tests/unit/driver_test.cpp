@@ -89,20 +89,13 @@ TEST(MoveTimeLimits, LessTheOverhead) {
   }
 }
 
-TEST(MakeLimits, SetsAllFive) {
-  const SearchLimits some = MakeLimits(1, 2, 3, 4, 5);
-  EXPECT_EQ(some.remainingMs, 1);
-  EXPECT_EQ(some.depthLimit, 2);
-  EXPECT_EQ(some.nodeLimit, 3u);
-  EXPECT_EQ(some.hardMs, 4);
-  EXPECT_EQ(some.softMs, 5);
-  const SearchLimits depth = MakeLimits(0, 7, 0, 0, 0);
-  EXPECT_EQ(depth.remainingMs, 0);
-  EXPECT_EQ(depth.depthLimit, 7);
-  EXPECT_EQ(depth.nodeLimit, 0u);
-  EXPECT_EQ(depth.hardMs, 0);
-  EXPECT_EQ(depth.softMs, 0);
-  EXPECT_EQ(MakeLimits(0, 0, 5000000000ull, 0, 0).nodeLimit, 5000000000ull);
+// A depth limit as a backstop beside the time limits a test is about.
+SearchLimits DepthAndTimes(int32_t depth, int32_t hardMs, int32_t softMs, int32_t remainingMs = 0) {
+  SearchLimits limits = DepthLimits(depth);
+  limits.hardMs = hardMs;
+  limits.softMs = softMs;
+  limits.remainingMs = remainingMs;
+  return limits;
 }
 
 // --- Reading Think's output -------------------------------------------------------
@@ -368,7 +361,7 @@ TEST_P(GameEnd, UciSaysTheResultAndAnswers) {
 INSTANTIATE_TEST_SUITE_P(Cases, GameEnd, ::testing::ValuesIn(GameEndCases));
 
 TEST_F(DriverTest, TwoKnightsAreSearched) {
-  Settings.limits = MakeLimits(0, 1, 0, 0, 0);
+  Settings.limits = DepthLimits(1);
   const ThinkOutput out = RunThink("8/8/8/4k3/8/8/8/KNN5 w - - 0 1");
   EXPECT_EQ(out.iterations.size(), 1u);
 }
@@ -408,7 +401,7 @@ TEST_F(DriverTest, BookMoveInUciIsOnlyTheBestMove) {
 // --- Iterative deepening ---------------------------------------------------------------
 
 TEST_F(DriverTest, ConsoleOutputAndMove) {
-  Settings.limits = MakeLimits(0, 3, 0, 0, 0);
+  Settings.limits = DepthLimits(3);
   Position played;
   const ThinkOutput out = RunThink("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", &played);
   EXPECT_EQ(out.fenLine, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -");
@@ -427,7 +420,7 @@ TEST_F(DriverTest, ConsoleOutputAndMove) {
 }
 
 TEST_F(DriverTest, NodeCountsGrowAndAreThoseOfTheSearch) {
-  Settings.limits = MakeLimits(0, 4, 0, 0, 0);
+  Settings.limits = DepthLimits(4);
   const ThinkOutput out = RunThink(InitialFEN);
   for (size_t i = 1; i < out.iterations.size(); ++i)
     EXPECT_GE(out.iterations[i].nodes, out.iterations[i - 1].nodes);
@@ -437,7 +430,7 @@ TEST_F(DriverTest, NodeCountsGrowAndAreThoseOfTheSearch) {
 
 TEST_F(DriverTest, UciOutputAndBestMove) {
   protocolMode = ProtocolMode::Uci;
-  Settings.limits = MakeLimits(0, 3, 0, 0, 0);
+  Settings.limits = DepthLimits(3);
   const ThinkOutput out = RunThink(InitialFEN);
   EXPECT_EQ(out.text.find("info multipv 1 depth 1 score cp "), 0u) << "no FEN line in UCI";
   EXPECT_NE(out.text.find("info multipv 1 depth 3 score cp "), std::string::npos);
@@ -450,7 +443,7 @@ TEST_F(DriverTest, UciOutputAndBestMove) {
 TEST_F(DriverTest, UciMultiPvPrintsThreeLinesPerIteration) {
   protocolMode = ProtocolMode::Uci;
   Settings.multiPV = 3;
-  Settings.limits = MakeLimits(0, 3, 0, 0, 0);
+  Settings.limits = DepthLimits(3);
   worker.clock.overrideMs = 7;
   const ThinkOutput out = RunThink(InitialFEN);
   const std::vector<std::string> lines = SplitLines(out.text);
@@ -480,7 +473,7 @@ TEST_F(DriverTest, UciMultiPvPrintsThreeLinesPerIteration) {
 }
 
 TEST_F(DriverTest, DepthLimitFiveStopsAfterDepthFive) {
-  Settings.limits = MakeLimits(0, 5, 0, 0, 0);
+  Settings.limits = DepthLimits(5);
   const ThinkOutput out = RunThink("r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10");
   ASSERT_FALSE(out.iterations.empty());
   for (const Iteration& it : out.iterations) EXPECT_LE(it.depth, 5);
@@ -492,7 +485,7 @@ TEST_F(DriverTest, DepthLimitFiveStopsAfterDepthFive) {
 }
 
 TEST_F(DriverTest, MateInOneAtDepthOneStops) {
-  Settings.limits = MakeLimits(0, 6, 0, 0, 0);
+  Settings.limits = DepthLimits(6);
   const ThinkOutput out = RunThink("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
   ASSERT_EQ(out.iterations.size(), 1u) << out.text;
   EXPECT_EQ(out.iterations[0].depth, 1);
@@ -507,7 +500,7 @@ TEST_F(DriverTest, MateInOneAtDepthOneStops) {
 }
 
 TEST_F(DriverTest, MateInTwoStopsOnceItIsWithinTheDepth) {
-  Settings.limits = MakeLimits(0, 8, 0, 0, 0);
+  Settings.limits = DepthLimits(8);
   const ThinkOutput out = RunThink("7k/8/8/8/8/8/8/RR4K1 w - - 0 1");
   ASSERT_FALSE(out.iterations.empty());
   const Iteration& last = out.iterations.back();
@@ -518,7 +511,7 @@ TEST_F(DriverTest, MateInTwoStopsOnceItIsWithinTheDepth) {
 }
 
 TEST_F(DriverTest, MatedSideSearchesToo) {
-  Settings.limits = MakeLimits(0, 4, 0, 0, 0);
+  Settings.limits = DepthLimits(4);
   const ThinkOutput out = RunThink("k7/8/1K6/8/8/8/8/7R b - - 0 12");
   ASSERT_FALSE(out.iterations.empty());
   EXPECT_EQ(out.iterations.back().line, "12. ... Kb8 13. Rh8# {-Mate in 1} ");
@@ -550,7 +543,7 @@ TEST_F(DriverTest, FailedIterationsShowTheLastCompleteDepth) {
   int failLows = 0, failHighs = 0;
   for (const char* fen : UnsettledPositions) {
     Fresh();
-    Settings.limits = MakeLimits(0, 6, 0, 0, 0);
+    Settings.limits = DepthLimits(6);
     const ThinkOutput out = RunThink(fen);
     int lastComplete = 0, lastScore = 0;
     std::string best;  // the best line as last printed, without a suffix
@@ -582,7 +575,7 @@ TEST_F(DriverTest, FailedIterationsShowTheLastCompleteDepth) {
 
 TEST_F(DriverTest, TheFailLowOfTheBenchsThirdPosition) {
   QuietHashSize(16);  // as in the bench
-  Settings.limits = MakeLimits(0, 5, 0, 0, 0);
+  Settings.limits = DepthLimits(5);
   const ThinkOutput out = RunThink("8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1");
   // Depth 4 completes, depth 5 fails low and is reported as depth 4 with "?",
   // then depth 5 completes with the full window below.
@@ -623,7 +616,7 @@ TEST_F(DriverTest, UnsettledIterationsEarnTime) {
     worker.reporter = &clock;
     worker.clock.overrideMs = 0;
     SearchRequest request;
-    request.limits = MakeLimits(remainingMs, 8, 0, 5000, SoftMs);  // the depth limit only as a backstop
+    request.limits = DepthAndTimes(8, 5000, SoftMs, remainingMs);
     Game game(FromFen(UnsettledPositions[0]));
     Think(worker, game, request);
     worker.reporter = &reporter;
@@ -664,7 +657,7 @@ TEST_F(DriverTest, UnsettledIterationsEarnTime) {
 TEST_F(DriverTest, AfterDepth63TheMoveIsPlayed) {
   // The only move leaves bare kings: every iteration is over at once, and
   // without limits the search runs out of depths.
-  Settings.limits = MakeLimits(0, 0, 0, 0, 0);
+  Settings.limits = NoLimits();
   const ThinkOutput out = RunThink("k7/8/8/8/8/8/1r6/K7 w - - 0 1");
   ASSERT_EQ(out.iterations.size(), 63u);
   for (int d = 1; d <= 63; ++d) {
@@ -683,7 +676,7 @@ TEST_F(DriverTest, ThinkSeesTheGameHistory) {
   Play(game, {"b1c1", "b6c4", "c1b1"});
   char fen[FenBufferSize];
   game.GetFEN(fen);
-  Settings.limits = MakeLimits(0, 3, 0, 0, 0);
+  Settings.limits = DepthLimits(3);
   std::string text = Captured([&] { ThinkOn(game); });
   EXPECT_EQ(MoveToText(game.MoveAt(game.MoveCount() - 1)), "c4b6") << text;
   Iteration last;
@@ -697,7 +690,7 @@ TEST_F(DriverTest, ThinkSeesTheGameHistory) {
 TEST_F(DriverTest, UciCurrentMoveLinesAfterOneSecond) {
   protocolMode = ProtocolMode::Uci;
   worker.clock.overrideMs = 1001;
-  Settings.limits = MakeLimits(0, 1, 0, 0, 0);
+  Settings.limits = DepthLimits(1);
   const ThinkOutput out = RunThink(InitialFEN);
   const std::vector<std::string> lines = SplitLines(out.text);
   std::vector<int> perRootSearch;  // moves announced by each RootSearch
@@ -720,7 +713,8 @@ TEST_F(DriverTest, UciCurrentMoveLinesAfterOneSecond) {
 
 TEST_F(DriverTest, AnalyzeRunsToTheLastDepthWithoutPlaying) {
   protocolMode = ProtocolMode::Xboard;
-  Settings.limits = MakeLimits(0, 3, 1000, 0, 0);  // Analyze searches without them, and leaves them
+  Settings.limits = DepthLimits(3);  // Analyze searches without them, and leaves them
+  Settings.limits.nodeLimit = 1000;
   const Position position = FromFen("k7/8/8/8/8/8/1r6/K7 w - - 0 1");
   TTStore(position.CombinedKey(), NoMove, 60, 999, BoundExact, 0);  // cleared by Analyze
   const std::string text = Captured([&] { AnalyzeOn(position); });
@@ -754,7 +748,7 @@ TEST_F(DriverTest, AnalyzeInUciPrintsNoFen) {
 
 TEST_F(DriverTest, SoftLimitEndsAfterAnIterationInsideItsWindow) {
   worker.clock.overrideMs = 60;
-  Settings.limits = MakeLimits(0, 8, 0, 0, 50);  // the depth limit only as a backstop
+  Settings.limits = DepthAndTimes(8, 0, 50);
   const ThinkOutput out = RunThink(InitialFEN);
   ASSERT_EQ(out.iterations.size(), 1u) << out.text;
   EXPECT_EQ(out.iterations[0].centiseconds, 6);
@@ -762,25 +756,43 @@ TEST_F(DriverTest, SoftLimitEndsAfterAnIterationInsideItsWindow) {
 
 TEST_F(DriverTest, HardLimitEndsOnceABestLineExists) {
   worker.clock.overrideMs = 60;
-  Settings.limits = MakeLimits(0, 8, 0, 50, 0);
+  Settings.limits = DepthAndTimes(8, 50, 0);
   const ThinkOutput out = RunThink(InitialFEN);
   ASSERT_EQ(out.iterations.size(), 1u) << "the first iteration always completes";
   EXPECT_FALSE(out.move.empty());
 }
 
 TEST_F(DriverTest, NodeLimit) {
-  Settings.limits = MakeLimits(0, 0, 5000, 0, 0);
+  Settings.limits = NodeLimits(5000);
   const ThinkOutput out = RunThink("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
   EXPECT_GE(worker.nodes, 5000u);
   EXPECT_LT(worker.nodes, 5000u + 1000u) << "the search unwinds right after the limit";
   for (const Iteration& it : out.iterations) EXPECT_LE(it.nodes, 5000u);
 }
 
+// Until a command sets limits of its own the engine's searches are short
+// ones: 2000 nodes, or the first iteration to settle after 2 s.
+TEST_F(DriverTest, StartupLimitsEndTheFirstSearchSoon) {
+  Settings = SearchSettings();
+  const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+  const ThinkOutput byNodes = RunThink(fen);
+  EXPECT_FALSE(byNodes.move.empty());
+  EXPECT_GE(worker.nodes, 2000u);
+  EXPECT_LT(worker.nodes, 2000u + 1000u) << "the search unwinds right after the limit";
+  for (const Iteration& it : byNodes.iterations) EXPECT_LE(it.nodes, 2000u);
+
+  worker.clock.overrideMs = 2000;
+  const ThinkOutput byTime = RunThink(fen);
+  ASSERT_EQ(byTime.iterations.size(), 1u) << byTime.text;
+  EXPECT_FALSE(byTime.move.empty());
+  EXPECT_LT(worker.nodes, 2000u);
+}
+
 TEST_F(DriverTest, ThinkClearsKillersAndHistoryAndCountsFromZero) {
   worker.history[WhiteKnight][Sq("f3")] = 12345;
   worker.killers[3] = 77;
   worker.nodes = 999999;
-  Settings.limits = MakeLimits(0, 1, 0, 0, 0);
+  Settings.limits = DepthLimits(1);
   const ThinkOutput out = RunThink(InitialFEN);
   ASSERT_EQ(out.iterations.size(), 1u);
   EXPECT_LT(out.iterations[0].nodes, 999999u);

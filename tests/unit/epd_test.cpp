@@ -49,7 +49,7 @@ class EpdTest : public ::testing::Test {
     protocolMode = savedMode;
   }
 
-  const std::unique_ptr<SearchWorker> worker = std::make_unique<SearchWorker>();
+  const std::unique_ptr<MainWorker> worker = std::make_unique<MainWorker>();
   ProtocolReporter reporter;
 
  private:
@@ -167,7 +167,7 @@ const PositionCase PositionCases[] = {
 
 TEST_F(EpdTest, PositionSolvedCountsAndTime) {
   for (const PositionCase& c : PositionCases) {
-    worker->limits = MakeLimits(0, 0, 0, c.hardMs, c.hardMs);
+    worker->limits = TimeLimits(c.hardMs, c.hardMs);
     const Position pos = FromFen(c.line);
     int32_t total = 4, solved = 2;
     double time = -7;

@@ -88,7 +88,7 @@ std::string Repeated(const std::string& line, int times) {
 // may read one line, never two.
 TEST_F(PollTest, EachCountReadsAtMostOneLine) {
   PipedInput input(Repeated("isready\n", 1500));
-  Settings.limits = MakeLimits(0, 8, 0, 0, 0);
+  Settings.limits = DepthLimits(8);
   Game game(FromFen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"));
   const std::string out = Captured([&] { ThinkOn(game); });
   long answered = 0;
@@ -113,7 +113,7 @@ TEST_F(PollTest, LinesAfterAStopSurviveTheSearch) {
     PipedInput input(std::string(c.stop) + "ping 1\nisready\n");
     Game game(FromFen(InitialFEN));
     if (c.state == EngineState::Thinking) {
-      Settings.limits = MakeLimits(0, 30, 0, 0, 0);
+      Settings.limits = DepthLimits(30);
       Captured([&] { ThinkOn(game); });
     } else {
       Captured([&] { AnalyzeOn(game); });
@@ -132,7 +132,7 @@ TEST_F(PollTest, LinesAfterAStopSurviveTheSearch) {
 TEST_F(PollTest, LinesNotActedOnAreKeptInOrder) {
   PipedInput input("fen\nisready\nsetoption name Hash value 4\nstop\nping 2\n");
   CommandQueue = {"ping 1"};
-  Settings.limits = MakeLimits(0, 30, 0, 0, 0);
+  Settings.limits = DepthLimits(30);
   Game game(FromFen(InitialFEN));
   const std::string out = Captured([&] { ThinkOn(game); });
   EXPECT_NE(out.find("readyok\n"), std::string::npos);
@@ -158,7 +158,7 @@ TEST_F(PollTest, BoundedSearchesRunToTheirEndAfterTheInput) {
     const char* name;
     SearchLimits limits;
   };
-  const Case cases[] = {{"depth 7", MakeLimits(0, 7, 0, 0, 0)}, {"60000 nodes", MakeLimits(0, 0, 60000, 0, 0)}};
+  const Case cases[] = {{"depth 7", DepthLimits(7)}, {"60000 nodes", NodeLimits(60000)}};
   for (const Case& c : cases) {
     Settings.limits = c.limits;
     Game unread(FromFen(InitialFEN));

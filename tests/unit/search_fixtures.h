@@ -44,7 +44,7 @@ class SearchTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    savedWorker = std::make_unique<SearchWorker>(Searcher());
+    savedWorker = std::make_unique<MainWorker>(Searcher());
     savedSettings = Settings;
     savedGame = game;
     savedForce = forceMode;
@@ -64,7 +64,7 @@ class SearchTest : public ::testing::Test {
     TransTable.hashAge = 0;
     forceMode = false;
     // Large: built on the heap. The input poll is the one the program installs.
-    const auto fresh = std::make_unique<SearchWorker>();
+    const auto fresh = std::make_unique<MainWorker>();
     fresh->poll = savedWorker->poll;
     fresh->reporter = &reporter;
     fresh->limits = NoLimits();
@@ -94,7 +94,7 @@ class SearchTest : public ::testing::Test {
 
   // The worker made ready as the commands make it before a search: the line
   // count and strength of Settings, reporting as text.
-  SearchWorker& Prepared() {
+  MainWorker& Prepared() {
     worker.reporter = &reporter;
     worker.multiPV = Settings.multiPV;
     worker.strength = Settings.strength;
@@ -117,11 +117,11 @@ class SearchTest : public ::testing::Test {
     worker.ClearKillersAndHistory();
   }
 
-  SearchWorker& worker = Searcher();
+  MainWorker& worker = Searcher();
   ProtocolReporter reporter;
 
  private:
-  std::unique_ptr<SearchWorker> savedWorker;
+  std::unique_ptr<MainWorker> savedWorker;
   SearchSettings savedSettings;
   Game savedGame;  // the whole game, its records included
   bool savedForce = false, savedPolling = true, savedPipe = false;

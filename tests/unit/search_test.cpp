@@ -311,7 +311,7 @@ TEST_F(AlphaBetaTest, PlyCapReturnsZero) {
 TEST_F(AlphaBetaTest, NodeLimitStopsOnlyOnceABestLineExists) {
   Load(Shuffle);
   worker.engineState = EngineState::Thinking;
-  worker.limits = MakeLimits(0, 0, 10, 0, 0);
+  worker.limits = NodeLimits(10);
   worker.AlphaBeta(-Inf, Inf, 3, 1, false);
   EXPECT_EQ(worker.stopFlag, StopRequest::None) << "no best line yet";
 

@@ -91,7 +91,7 @@ class ThrottleTest : public SearchTest {
 // Sleeping guarantees the lower bound, so this cannot flake on a slow machine.
 TEST_F(ThrottleTest, TenKnpsHoldsThirtyThousandNodesToThreeSeconds) {
   SetLimitKnps(Settings.strength, 10);
-  Settings.limits = MakeLimits(0, 0, 30000, 0, 0);
+  Settings.limits = NodeLimits(30000);
   EXPECT_GE(SearchMs(), 2900);
   EXPECT_GE(worker.nodes, 30000u);
 }
@@ -100,7 +100,7 @@ TEST_F(ThrottleTest, TenKnpsHoldsThirtyThousandNodesToThreeSeconds) {
 // sleeping at the hard limit (the bound is generous: it only catches a sleep past it).
 TEST_F(ThrottleTest, NeverSleepsPastTheHardLimit) {
   SetLimitKnps(Settings.strength, 1);
-  Settings.limits = MakeLimits(1000, 0, 0, 1000, 1000);
+  Settings.limits = MoveTimeLimits(1000);
   EXPECT_LT(SearchMs(), 6000);
 }
 

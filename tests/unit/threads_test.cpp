@@ -117,13 +117,17 @@ TEST_F(ThreadsTest, ClampThreads) {
 }
 
 // A copy of a worker in a team is a worker alone: both cannot own the helpers.
+// It reports and reads input through its own main part, not the other's.
 TEST_F(ThreadsTest, ACopySearchesAlone) {
   SetThreads(worker, 3);
-  const auto copy = std::make_unique<SearchWorker>(worker);
+  const auto copy = std::make_unique<MainWorker>(worker);
   EXPECT_EQ(ThreadCount(*copy), 1);
   EXPECT_EQ(copy->seat.team, nullptr);
+  EXPECT_EQ(copy->main, copy.get());
   *copy = worker;
   EXPECT_EQ(copy->seat.team, nullptr);
+  EXPECT_EQ(copy->main, copy.get());
+  EXPECT_EQ(worker.main, &worker);
   EXPECT_EQ(ThreadCount(worker), 3);
 }
 

@@ -40,7 +40,7 @@ std::ostream& operator<<(std::ostream& out, const Step& s) {
 
 // A worker of its own for the position, without limits, reporter or input.
 struct SteppedSearch {
-  explicit SteppedSearch(const char* fen) : root(FromFen(fen)), worker(std::make_unique<SearchWorker>()) {
+  explicit SteppedSearch(const char* fen) : root(FromFen(fen)), worker(std::make_unique<MainWorker>()) {
     worker->limits = NoLimits();
     worker->Begin(EngineState::Thinking);
     worker->ClearKillersAndHistory();
@@ -67,7 +67,7 @@ struct SteppedSearch {
   }
 
   Position root;
-  std::unique_ptr<SearchWorker> worker;
+  std::unique_ptr<MainWorker> worker;
   std::vector<Step> steps;
 };
 
