@@ -20,7 +20,7 @@ from dialog import INITIAL_FEN, position_is, run_steps, start, sync  # noqa: E40
 from driver import Engine, Failure, show  # noqa: E402
 from test_perft_stockfish import PERFT_TIMEOUT, expect_same_counts, need_stockfish  # noqa: E402
 
-# (what, position line, depth); the FEN is what Stockfish gets.
+# (what, the words after "position", depth): both engines get the same line.
 STANDARD = [
     ("initial position", "startpos", 3),
     ("after 1.e4 c5 2.Nf3", "startpos moves e2e4 c7c5 g1f3", 3),
