@@ -152,3 +152,16 @@ void PerftRoot(const Position& pos, int depth, PerftListener& listener, bool (*s
   const clock_t t1 = std::clock();
   listener.OnFinished(total, double(t1 - t0) * (1000000.0 / CLOCKS_PER_SEC));
 }
+
+PerftDivision PerftDivide(const Position& pos, int depth, bool (*shouldStop)()) {
+  struct Gatherer final : PerftListener {
+    PerftDivision division;
+    void OnRootMove(Move m, uint64_t count) override { division.moves.push_back({m, count}); }
+    void OnFinished(uint64_t total, double) override {
+      division.total = total;
+      division.finished = true;
+    }
+  } gatherer;
+  PerftRoot(pos, depth, gatherer, shouldStop);
+  return gatherer.division;
+}

@@ -4,6 +4,7 @@
 // of the root go to a listener; perft prints nothing itself.
 
 #include <cstdint>
+#include <vector>
 
 #include "board/position.h"
 
@@ -24,3 +25,16 @@ struct PerftListener {
 // root move; once it says stop, the count ends at once: no call for the
 // unfinished move, and no OnFinished.
 void PerftRoot(const Position& pos, int depth, PerftListener& listener, bool (*shouldStop)());
+
+// Each legal root move with its count, in the generator's order, and their sum.
+struct RootMoveCount {
+  Move move;
+  uint64_t count;
+};
+struct PerftDivision {
+  std::vector<RootMoveCount> moves;  // the moves counted in full, also when stopped
+  uint64_t total = 0;
+  bool finished = false;  // every root move counted: false after a stop or a depth out of range
+};
+// PerftRoot's counts gathered instead of handed on as they come.
+PerftDivision PerftDivide(const Position& pos, int depth, bool (*shouldStop)());

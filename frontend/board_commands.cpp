@@ -47,6 +47,22 @@ void PerftCommand(const Position& pos, const char* line) {
   PerftRoot(pos, depth, printer, perftStopHook);
 }
 
+void GoPerftCommand(const Position& pos, const char* depthText) {
+  int32_t depth = 0;
+  if (!ReadIntInRange(depthText, 1, MaxPerftDepth, depth)) {
+    Out("info string perft: depth 1 to %d\n", MaxPerftDepth);
+    Refused();
+    return;
+  }
+  const PerftDivision division = PerftDivide(pos, depth, perftStopHook);
+  for (const RootMoveCount& r : division.moves) Out("%s: %" PRIu64 "\n", MoveToText(r.move).c_str(), r.count);
+  if (!division.finished) {
+    Out("info string perft stopped\n");
+    return;
+  }
+  Out("\nNodes searched: %" PRIu64 "\n\n", division.total);
+}
+
 void ListMoves(const Position& pos) {
   MoveList list;
   GenerateMoves(pos, list);

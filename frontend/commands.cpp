@@ -278,6 +278,10 @@ SearchLimits LimitsOf(const GoLimits& go) {
 // moves to go count wherever they stand.
 void GoCommand(const char* line) {
   std::vector<std::string> words = SplitWords(line);
+  // "go perft N" counts move paths instead of searching, as UCI perft tools ask.
+  const auto perft = std::find(words.begin() + (words.empty() ? 0 : 1), words.end(), "perft");
+  if (protocolMode == ProtocolMode::Uci && perft != words.end())
+    return GoPerftCommand(game, perft + 1 != words.end() ? perft[1].c_str() : "");
   SearchRequest request;
   GoLimits go;
   for (size_t i = 0; i < words.size(); ++i) {

@@ -37,7 +37,7 @@ void PrintUciLines(const SearchWorker& w, int depth) {
     printed[chosen] = true;
     const int s = w.main->rootLines[chosen].score;
     Out("info multipv %d ", n);
-    Out("depth %d ", depth);
+    Out("depth %d seldepth %" PRId32 " ", depth, w.SelDepth(depth));
     Out("score");
     if (s > MateThreshold)
       Out(" mate %d", (MateScore - s) / 2 + 1);
@@ -48,7 +48,7 @@ void PrintUciLines(const SearchWorker& w, int depth) {
     Out(" time %" PRId32, elapsed);
     Out(" nodes %" PRIu64, nodes);
     if (elapsed > 0) Out(" nps %" PRIu64, nodes / uint64_t(elapsed) * 1000);
-    Out(" pv ");
+    Out(" hashfull %" PRId32 " pv ", w.HashFullPermille());
     for (Move m : w.main->rootLines[chosen].line) Out("%s ", MoveToText(m).c_str());
     Out("\n");
   }

@@ -100,6 +100,7 @@ void SearchWorker::Begin(EngineState searchState) {
     main->ponderMateFound = false;
   }
   nodes = 0;
+  rootSearches = 0;
   searchMoves.clear();  // a restriction holds for the search it was asked with
   clock.Start();
 }
@@ -147,7 +148,9 @@ int RootSearch(SearchWorker& w, const Position& position, int alpha, int beta, i
   // One age per iteration of the main worker: helpers' iterations would
   // make the entries of the one before replaceable too soon.
   if (w.seat.index == 0) StoreRelaxed(TransTable.hashAge, uint8_t(LoadRelaxed(TransTable.hashAge) + 1));
+  ++w.rootSearches;
   ++w.nodes;
+  w.selDepth = 0;
   // Each root move's line is for the reports, which only the main worker makes.
   MainWorker* const main = w.main;
   if (main) {

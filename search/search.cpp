@@ -67,6 +67,7 @@ inline bool IsRepetition(const Position& pos) {
 inline bool SearchWorker::Housekeeping(int ply) {
   pv[ply].length = 0;
   ++nodes;
+  if (ply > selDepth) selDepth = ply;
   if (strength.strengthLimited) Throttle(*this);
   // Without a limit set or a stop asked for there is nothing to look at.
   if ((limits.hardMs != 0 || limits.nodeLimit != 0 || stopWhenPlayable) && !bestLine.empty() &&

@@ -32,6 +32,19 @@ void EmptyHashTables() {
   EmptyPawnHash();
 }
 
+int32_t HashFull(int32_t ages) {
+  const int64_t sample = TransTable.count < 1000 ? TransTable.count : 1000;
+  if (sample <= 0 || ages <= 0) return 0;
+  const uint8_t now = LoadRelaxed(TransTable.hashAge);
+  int64_t used = 0;
+  for (int64_t i = 0; i < sample; ++i) {
+    const HashEntry& e = TransTable.entries[i];
+    // From 256 root searches on every age is the search's own.
+    if (LoadRelaxed(e.lock) != 0 && uint8_t(now - LoadRelaxed(e.age)) < ages) ++used;
+  }
+  return int32_t(used * 1000 / sample);
+}
+
 void TTStoreAt(HashEntry& e, uint64_t key, Move move, int depth, int score, int bound, int ply) {
   const int8_t d = int8_t(uint8_t(depth));
   const uint8_t age = LoadRelaxed(TransTable.hashAge);

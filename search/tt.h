@@ -51,6 +51,12 @@ void ClearHash();
 // Both tables (the pawn table of this thread) as freshly allocated: nothing an
 // earlier search stored is left, not even in the replacement's age and depth.
 void EmptyHashTables();
+// Permille of the first thousand entries (all, when fewer) written under one
+// of the last `ages` ages, the current one included: a search's root searches
+// each give a new age, so with its count of them this is the part of the
+// table the search filled. An entry whose lock is 0 holds nothing (never
+// written, or cleared).
+int32_t HashFull(int32_t ages);
 
 inline HashEntry& TTEntry(uint64_t key) { return TransTable.entries[TransTable.divisor.Remainder(key)]; }
 

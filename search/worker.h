@@ -111,6 +111,12 @@ struct SearchWorker {
   // A stop that came before the first best line: the search stops as soon as it has one.
   bool stopWhenPlayable = false;
   uint64_t nodes = 0;
+  // The deepest ply a node of the current root search reached, quiescence
+  // included; each worker keeps its own, and reports show the main worker's.
+  int32_t selDepth = 0;
+  // The root searches of this search that gave the table a new age; a
+  // helper's count is its own and never read.
+  int32_t rootSearches = 0;
   SearchClock clock;
 
   // What the iterations found: the best line of the last finished one and
@@ -134,6 +140,11 @@ struct SearchWorker {
   // The nodes of the whole search, helpers' included.
   uint64_t TotalNodes() const { return seat.team ? TeamNodes(*this) : nodes; }
   int32_t ElapsedMs() const { return clock.ElapsedMs(); }
+  // For the reports: the deepest ply, never less than the depth shown beside
+  // it (a table cutoff can end the line early), and the permille of the hash
+  // table written during this search.
+  int32_t SelDepth(int depth) const { return selDepth > depth ? selDepth : depth; }
+  int32_t HashFullPermille() const { return HashFull(rootSearches); }
 
   int AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull);
   int QSearch(int alpha, int beta, int ply, int qply);

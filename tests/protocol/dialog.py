@@ -24,8 +24,8 @@ INITIAL_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"
 
 # " %2d %9d %7d %12d \t" and the line in SAN: depth, score, centiseconds, nodes.
 THINKING = re.compile(rb"^ *(\d+) +(-?\d+) +(-?\d+) +(\d+) \t([^\n]*)\n", re.M)
-INFO_PV = re.compile(rb"^info multipv (\d+) depth (\d+) score (cp -?\d+|mate -?\d+) time (\d+) nodes (\d+)"
-                     rb"(?: nps (\d+))? pv ((?:\S+ )+)\n", re.M)
+INFO_PV = re.compile(rb"^info multipv (\d+) depth (\d+) seldepth (\d+) score (cp -?\d+|mate -?\d+) time (\d+)"
+                     rb" nodes (\d+)(?: nps (\d+))? hashfull (\d+) pv ((?:\S+ )+)\n", re.M)
 XBOARD_MOVE = re.compile(rb"\nmove (\S+)\n\n")
 BESTMOVE = re.compile(rb"\nbestmove (\S+)(?: ponder \S+)?\n")  # the move, without the reply its line expects
 FEN_HEADER = re.compile(rb"\n((?:[1-8pnbrqkPNBRQK]+/){7}[1-8pnbrqkPNBRQK]+ [wb] (?:[KQkq]+|-) (?:[a-h][36]|-))\n\n")
@@ -91,7 +91,12 @@ def thinking_lines(out):
 def info_lines(out):
     """(multipv, depth, score, time, nodes, nps or None, [moves]) of every info multipv line."""
     return [(int(k), int(d), s.decode(), int(t), int(n), int(nps) if nps else None, pv.decode().split())
-            for k, d, s, t, n, nps, pv in INFO_PV.findall(out)]
+            for k, d, _, s, t, n, nps, _, pv in INFO_PV.findall(out)]
+
+
+def info_depths(out):
+    """(depth, seldepth, hashfull) of every info multipv line."""
+    return [(int(d), int(sel), int(full)) for _, d, sel, _, _, _, _, full, _ in INFO_PV.findall(out)]
 
 
 def square_piece(fen, square):

@@ -342,8 +342,9 @@ def uci_thinking(binary):
         e.send("position startpos moves e2e4")
         e.send("go nodes 20000")
         out, m = e.read_until(BESTMOVE, what="bestmove")
-        info = re.compile(rb"info (multipv 1 depth \d+ score (cp -?\d+|mate -?\d+) time \d+ nodes \d+( nps \d+)? "
-                          rb"pv( [a-h][1-8][a-h][1-8][qrbn]?)+ |time \d+ nodes \d+ nps \d+|currmove \S+ currmovenumber \d+)")
+        info = re.compile(rb"info (multipv 1 depth \d+ seldepth \d+ score (cp -?\d+|mate -?\d+) time \d+ nodes \d+"
+                          rb"( nps \d+)? hashfull \d+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+ "
+                          rb"|time \d+ nodes \d+ nps \d+|currmove \S+ currmovenumber \d+)")
         lines = out.split(b"\n")
         if lines[-1] != b"" or not lines[0].startswith(b"info multipv 1 depth 1 "):
             raise Failure("the UCI output must start with the depth-1 info line and end with a line feed: %s"

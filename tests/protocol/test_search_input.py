@@ -149,7 +149,7 @@ def kept_while_thinking(dialect):
             for line in KEPT_XBOARD if dialect == "xboard" else KEPT_UCI:
                 e.send(line)
             out = readyok_during(e)
-            for text in (b"pong", b" r n b", b"hash", b"eval =", b"id name", AFTER_E4.encode()):
+            for text in (b"pong", b" r n b", b"main hash", b"eval =", b"id name", AFTER_E4.encode()):
                 if text in out:
                     raise Failure("%s printed while thinking: %s" % (show(text), show(out)))
             if info_lines(out) and any(k > 1 for k, *_ in info_lines(out)):

@@ -16,8 +16,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import driver  # noqa: E402
 from driver import Engine, Failure, as_bytes, show  # noqa: E402
-from dialog import (BESTMOVE, INITIAL_FEN, Re, Stockfish, check_fen, info_lines, position_is,  # noqa: E402
-                    run_steps, start, sync)
+from dialog import (BESTMOVE, INFO_PV, INITIAL_FEN, Re, Stockfish, check_fen, info_depths, info_lines,  # noqa: E402
+                    position_is, run_steps, start, sync)
 
 # The Hash maximum is what the build can have on this machine (Hash_maximum).
 IDENTIFICATION_HEAD = (b"id name Fendo 7.2 RX\n"
@@ -242,7 +242,7 @@ GAME_ENDS = [
     ("White mated", "6k1/8/8/8/8/8/5PPP/r5K1 w - - 0 1", "0-1 {Black mates}\n", "bestmove 0000\n"),
     ("stalemate", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "1/2-1/2 {Draw: stalemate}\n", "bestmove 0000\n"),
     ("bare material", "8/8/8/4k3/8/8/8/4KB2 w - - 0 1", "1/2-1/2 {Draw: material}\n",
-     rb"info multipv 1 depth 1 score cp 0 [^\n]*\n(info time [^\n]*\n)?\nbestmove (e1|f1)[a-h][1-8]( ponder \S+)?\n"),
+     rb"info multipv 1 depth 1 seldepth \d+ score cp 0 [^\n]*\n(info time [^\n]*\n)?\nbestmove (e1|f1)[a-h][1-8]( ponder \S+)?\n"),
 ]
 
 
@@ -333,7 +333,7 @@ def multipv_case(settings, lines):
 def unthrottled(e, rate):
     """The search runs faster than the rate (set to 1 node per second for this): its
     first report shows less time than the rate would allow."""
-    _, m = e.read_until(re.compile(rb"info multipv 1 depth 1 score \S+ \S+ time (\d+) nodes (\d+)"))
+    _, m = e.read_until(re.compile(rb"info multipv 1 depth 1 seldepth \d+ score \S+ \S+ time (\d+) nodes (\d+)"))
     time_ms, nodes = int(m.group(1)), int(m.group(2))
     bestmove(e)
     return time_ms * rate < nodes * 1000
@@ -424,6 +424,48 @@ def clear_hash(binary):
         first, again, cleared, again2, cleared2 = counts
         if not (again < first and cleared == first and again2 < first and cleared2 == first):
             raise Failure("nodes of the five searches: %s" % counts)
+        e.send("quit")
+        e.expect_exit(0)
+
+
+KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
+
+# (what, settings, position line, go line): real searches, one after the other on a
+# 1 MB table, so that the part of it in use rises well above 0.
+DEPTH_AND_HASH_SEARCHES = [
+    ("one line", [], "position startpos", "go nodes 60000"),
+    ("three lines", ["setoption name MultiPV value 3"], "position fen " + KIWIPETE, "go nodes 30000"),
+    ("two threads", ["setoption name MultiPV value 1", "setoption name Threads value 2"],
+     "position fen " + KIWIPETE + " moves e2a6", "go nodes 30000"),
+]
+
+
+def depth_and_hash(binary):
+    """Every info line with a score names a seldepth of at least its depth (quiescence
+    reaches beyond it) and a hashfull from 0 to 1000, which counts this search's own
+    entries only: a new search starts again from few."""
+    with start(binary, "uci") as e:
+        e.send("setoption name Hash value 1")
+        deeper, fills = False, []
+        for what, settings, position, go in DEPTH_AND_HASH_SEARCHES:
+            for line in settings + [position, go]:
+                e.send(line)
+            out, _ = bestmove(e)
+            lines = [l for l in out.split(b"\n") if l.startswith(b"info multipv ")]
+            depths = info_depths(out)
+            if not lines or len(depths) != len(lines):
+                raise Failure("%s: info lines without seldepth or hashfull where expected: %s"
+                              % (what, show(b"\n".join(l for l in lines if not INFO_PV.match(l + b"\n")))))
+            for (depth, sel, full), line in zip(depths, lines):
+                if sel < depth or not 0 <= full <= 1000:
+                    raise Failure("%s: %s" % (what, show(line)))
+            deeper = deeper or any(sel > depth for depth, sel, _ in depths)
+            fills.append((depths[0][2], depths[-1][2]))
+        # The first search is long enough to fill some of the table; the next starts afresh.
+        if not 0 < fills[0][1] or not fills[1][0] < fills[0][1]:
+            raise Failure("hashfull at the first and last report of each search: %s" % fills)
+        if not deeper:
+            raise Failure("no seldepth ever beyond the depth: quiescence is not counted")
         e.send("quit")
         e.expect_exit(0)
 
@@ -519,6 +561,7 @@ CASES = [
     ("options: Hash", hash_sizes),
     ("options: Hash beyond the machine is refused", hash_beyond_the_machine),
     ("options: Clear Hash", clear_hash),
+    ("info lines: seldepth and hashfull", depth_and_hash),
     ("options: OwnBook", own_book),
     ("bad input", bad_input),
 ]

@@ -171,9 +171,9 @@ bool Number(const std::string& word, bool allowMinus = false) {
   return true;
 }
 
-// "info multipv %d depth %d score (cp|mate) %d time %d nodes %d[ nps %d] pv (%s )+".
+// "info multipv %d depth %d seldepth %d score (cp|mate) %d time %d nodes %d[ nps %d] hashfull %d pv (%s )+".
 struct UciInfo {
-  int multipv = 0, depth = 0, score = 0;
+  int multipv = 0, depth = 0, selDepth = 0, score = 0, hashFull = 0;
   std::string kind;  // "cp" or "mate"
   bool hasNps = false;
   std::vector<std::string> pv;
@@ -182,22 +182,24 @@ struct UciInfo {
 bool ParseUciInfo(const std::string& line, UciInfo& u) {
   if (line.empty() || line.back() != ' ') return false;
   const std::vector<std::string> w = Words(line.substr(0, line.size() - 1));
-  if (w.size() < 14 || w[0] != "info" || w[1] != "multipv" || !Number(w[2]) || w[3] != "depth" ||
-      !Number(w[4]) || w[5] != "score" || (w[6] != "cp" && w[6] != "mate") || !Number(w[7], true) ||
-      w[8] != "time" || !Number(w[9]) || w[10] != "nodes" || !Number(w[11]))
+  if (w.size() < 18 || w[0] != "info" || w[1] != "multipv" || !Number(w[2]) || w[3] != "depth" ||
+      !Number(w[4]) || w[5] != "seldepth" || !Number(w[6]) || w[7] != "score" || (w[8] != "cp" && w[8] != "mate") ||
+      !Number(w[9], true) || w[10] != "time" || !Number(w[11]) || w[12] != "nodes" || !Number(w[13]))
     return false;
-  size_t i = 12;
+  size_t i = 14;
   u.hasNps = w[i] == "nps";
   if (u.hasNps) {
     if (!Number(w[i + 1])) return false;
     i += 2;
   }
-  if (i + 1 >= w.size() || w[i] != "pv") return false;
+  if (i + 3 >= w.size() || w[i] != "hashfull" || !Number(w[i + 1]) || w[i + 2] != "pv") return false;
   u.multipv = std::stoi(w[2]);
   u.depth = std::stoi(w[4]);
-  u.kind = w[6];
-  u.score = std::stoi(w[7]);
-  u.pv.assign(w.begin() + long(i) + 1, w.end());
+  u.selDepth = std::stoi(w[6]);
+  u.kind = w[8];
+  u.score = std::stoi(w[9]);
+  u.hashFull = std::stoi(w[i + 1]);
+  u.pv.assign(w.begin() + long(i) + 3, w.end());
   for (const std::string& m : u.pv)
     if (m.size() < 4 || m.size() > 5) return false;
   return true;
@@ -252,6 +254,11 @@ class DriverTest : public SearchTest {
           int number;
           EXPECT_TRUE(ParseUciInfo(l, u) || IsUciSummary(l) || ParseCurrMove(l, move, number))
               << "unexpected line: [" << l << "]";
+          if (!u.pv.empty()) {
+            EXPECT_GE(u.selDepth, u.depth) << l;
+            EXPECT_GE(u.hashFull, 0) << l;
+            EXPECT_LE(u.hashFull, 1000) << l;
+          }
         }
       }
     } else {
@@ -346,7 +353,7 @@ TEST_P(GameEnd, UciSaysTheResultAndAnswers) {
     return;
   }
   EXPECT_EQ(out.substr(0, said.size()), said) << c.name;
-  EXPECT_NE(out.find("info multipv 1 depth 1 score cp 0 "), std::string::npos) << out;
+  EXPECT_NE(out.find("info multipv 1 depth 1 seldepth 1 score cp 0 "), std::string::npos) << out;
   EXPECT_EQ(out.find("depth 2 "), std::string::npos) << "one iteration is enough: " << out;
   const size_t at = out.rfind("\nbestmove ");
   ASSERT_NE(at, std::string::npos) << out;
@@ -432,8 +439,8 @@ TEST_F(DriverTest, UciOutputAndBestMove) {
   protocolMode = ProtocolMode::Uci;
   Settings.limits = DepthLimits(3);
   const ThinkOutput out = RunThink(InitialFEN);
-  EXPECT_EQ(out.text.find("info multipv 1 depth 1 score cp "), 0u) << "no FEN line in UCI";
-  EXPECT_NE(out.text.find("info multipv 1 depth 3 score cp "), std::string::npos);
+  EXPECT_EQ(out.text.find("info multipv 1 depth 1 seldepth 1 score cp "), 0u) << "no FEN line in UCI";
+  EXPECT_NE(out.text.find("info multipv 1 depth 3 seldepth 3 score cp "), std::string::npos);
   EXPECT_EQ(out.text.find("info time"), std::string::npos) << "no time elapsed: no summary";
   EXPECT_EQ(out.text.find("currmove"), std::string::npos);
   ASSERT_FALSE(worker.bestLine.empty());
@@ -707,7 +714,7 @@ TEST_F(DriverTest, UciCurrentMoveLinesAfterOneSecond) {
   // limit announces its first move and stops.
   EXPECT_EQ(perRootSearch, (std::vector<int>{20, 1})) << out.text;
   EXPECT_EQ(lines[0].rfind("info currmove ", 0), 0u);
-  EXPECT_NE(out.text.find("info multipv 1 depth 1 score cp "), std::string::npos);
+  EXPECT_NE(out.text.find("info multipv 1 depth 1 seldepth 1 score cp "), std::string::npos);
   EXPECT_NE(out.text.find(" time 1001 nodes "), std::string::npos);
 }
 
@@ -741,8 +748,8 @@ TEST_F(DriverTest, AnalyzeInUciPrintsNoFen) {
   protocolMode = ProtocolMode::Uci;
   const Position position = FromFen("k7/8/8/8/8/8/1r6/K7 w - - 0 1");
   const std::string text = Captured([&] { AnalyzeOn(position); });
-  EXPECT_EQ(text.rfind("info multipv 1 depth 1 score cp 0 time 0 nodes ", 0), 0u) << text.substr(0, 200);
-  EXPECT_NE(text.find("info multipv 1 depth 63 score cp 0 "), std::string::npos);
+  EXPECT_EQ(text.rfind("info multipv 1 depth 1 seldepth 1 score cp 0 time 0 nodes ", 0), 0u) << text.substr(0, 200);
+  EXPECT_NE(text.find("info multipv 1 depth 63 seldepth 63 score cp 0 "), std::string::npos);
   EXPECT_EQ(text.find("bestmove"), std::string::npos);
 }
 

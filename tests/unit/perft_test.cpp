@@ -84,4 +84,43 @@ TEST(Perft, NoMovesNoLeaves) {
   EXPECT_EQ(Perft(stalemate, 2), 0u);
 }
 
+// Each legal root move once, with the count of the position after it, and
+// the sum; a mate has neither moves nor paths but is counted all the same.
+TEST(PerftDivide, RootMovesWithTheirCounts) {
+  for (const char* fen : {InitialFEN, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                          "R5k1/5ppp/8/8/8/8/8/4K3 b - - 0 1"}) {
+    const Position pos = FromFen(fen);
+    const PerftDivision d = PerftDivide(pos, 3, nullptr);
+    EXPECT_TRUE(d.finished) << fen;
+    EXPECT_EQ(d.total, Perft(pos, 3)) << fen;
+    EXPECT_EQ(d.moves.size(), Perft(pos, 1)) << fen;
+    uint64_t sum = 0;
+    for (const RootMoveCount& r : d.moves) {
+      Position after = pos;
+      ASSERT_TRUE(after.MakeMove(r.move)) << fen;
+      EXPECT_EQ(r.count, Perft(after, 2)) << fen;
+      sum += r.count;
+    }
+    EXPECT_EQ(sum, d.total) << fen;
+  }
+}
+
+int stopAfterCalls = 0;
+bool StopSoon() { return --stopAfterCalls < 0; }
+
+// A stop keeps the moves counted in full and leaves the division unfinished;
+// a depth out of range counts nothing.
+TEST(PerftDivide, StoppedOrOutOfRange) {
+  const Position pos = FromFen(InitialFEN);
+  stopAfterCalls = 2;  // asked after each root move of depth 2: two moves, then the stop
+  const PerftDivision stopped = PerftDivide(pos, 2, StopSoon);
+  EXPECT_FALSE(stopped.finished);
+  EXPECT_EQ(stopped.moves.size(), 2u);
+  for (int depth : {0, -1, MaxPerftDepth + 1}) {
+    const PerftDivision none = PerftDivide(pos, depth, nullptr);
+    EXPECT_FALSE(none.finished) << depth;
+    EXPECT_TRUE(none.moves.empty()) << depth;
+  }
+}
+
 }  // namespace

@@ -103,7 +103,7 @@ TEST_F(ReportTest, UciIterationPrintsTheLineAndThenTheTotals) {
   worker.nodes = 45678;
   worker.clock.overrideMs = 120;
   EXPECT_EQ(Report(pos, 5, 23, "?"),  // no suffix in UCI
-            "info multipv 1 depth 5 score cp 23 time 120 nodes 45678 nps 380000 pv e2e4 e7e5 \n"
+            "info multipv 1 depth 5 seldepth 5 score cp 23 time 120 nodes 45678 nps 380000 hashfull 0 pv e2e4 e7e5 \n"
             "info time 120 nodes 45678 nps 380000\n");
 }
 
@@ -113,7 +113,8 @@ TEST_F(ReportTest, UciWithoutElapsedTimeLeavesOutNps) {
   SetRecord(0, pos, {"e2e4", "e7e5"}, 23);
   worker.nodes = 45678;
   worker.clock.overrideMs = 0;
-  EXPECT_EQ(Report(pos, 5, 23), "info multipv 1 depth 5 score cp 23 time 0 nodes 45678 pv e2e4 e7e5 \n");
+  EXPECT_EQ(Report(pos, 5, 23),
+            "info multipv 1 depth 5 seldepth 5 score cp 23 time 0 nodes 45678 hashfull 0 pv e2e4 e7e5 \n");
 }
 
 TEST_F(ReportTest, UciMultiPvOrdering) {
@@ -131,9 +132,9 @@ TEST_F(ReportTest, UciMultiPvOrdering) {
 
   worker.multiPV = 3;
   EXPECT_EQ(Report(pos, 7, 40),
-            "info multipv 1 depth 7 score cp 40 time 50 nodes 1000 nps 20000 pv d2d4 d7d5 \n"
-            "info multipv 2 depth 7 score cp 40 time 50 nodes 1000 nps 20000 pv b1c3 \n"
-            "info multipv 3 depth 7 score cp 25 time 50 nodes 1000 nps 20000 pv c2c4 \n"
+            "info multipv 1 depth 7 seldepth 7 score cp 40 time 50 nodes 1000 nps 20000 hashfull 0 pv d2d4 d7d5 \n"
+            "info multipv 2 depth 7 seldepth 7 score cp 40 time 50 nodes 1000 nps 20000 hashfull 0 pv b1c3 \n"
+            "info multipv 3 depth 7 seldepth 7 score cp 25 time 50 nodes 1000 nps 20000 hashfull 0 pv c2c4 \n"
             "info time 50 nodes 1000 nps 20000\n");
 
   // Asked for more lines than there are searched records; printed flags of
@@ -141,10 +142,10 @@ TEST_F(ReportTest, UciMultiPvOrdering) {
   worker.multiPV = 10;
   worker.clock.overrideMs = 0;
   EXPECT_EQ(Report(pos, 7, 40),
-            "info multipv 1 depth 7 score cp 40 time 0 nodes 1000 pv d2d4 d7d5 \n"
-            "info multipv 2 depth 7 score cp 40 time 0 nodes 1000 pv b1c3 \n"
-            "info multipv 3 depth 7 score cp 25 time 0 nodes 1000 pv c2c4 \n"
-            "info multipv 4 depth 7 score cp 10 time 0 nodes 1000 pv e2e4 \n");
+            "info multipv 1 depth 7 seldepth 7 score cp 40 time 0 nodes 1000 hashfull 0 pv d2d4 d7d5 \n"
+            "info multipv 2 depth 7 seldepth 7 score cp 40 time 0 nodes 1000 hashfull 0 pv b1c3 \n"
+            "info multipv 3 depth 7 seldepth 7 score cp 25 time 0 nodes 1000 hashfull 0 pv c2c4 \n"
+            "info multipv 4 depth 7 seldepth 7 score cp 10 time 0 nodes 1000 hashfull 0 pv e2e4 \n");
 }
 
 TEST_F(ReportTest, UciNeverPrintsAnUnsearchedRecord) {
@@ -157,7 +158,7 @@ TEST_F(ReportTest, UciNeverPrintsAnUnsearchedRecord) {
   EXPECT_EQ(Report(pos, 1, 0), "info time 10 nodes 10 nps 1000\n");
   SetRecord(1, pos, {"d2d4"}, -1000);
   EXPECT_EQ(Report(pos, 1, 0),
-            "info multipv 1 depth 1 score cp -1000 time 10 nodes 10 nps 1000 pv d2d4 \n"
+            "info multipv 1 depth 1 seldepth 1 score cp -1000 time 10 nodes 10 nps 1000 hashfull 0 pv d2d4 \n"
             "info time 10 nodes 10 nps 1000\n");
 }
 
@@ -177,7 +178,7 @@ TEST_F(ReportTest, UciScores) {
   for (const UciScoreCase& c : cases) {
     SetRecord(0, pos, {"e2e4"}, c.score);
     EXPECT_EQ(Report(pos, 3, c.score),
-              std::string("info multipv 1 depth 3 score") + c.text + " time 0 nodes 0 pv e2e4 \n")
+              std::string("info multipv 1 depth 3 seldepth 3 score") + c.text + " time 0 nodes 0 hashfull 0 pv e2e4 \n")
         << c.score;
   }
 }
@@ -189,7 +190,7 @@ TEST_F(ReportTest, UciMateLine) {
   worker.nodes = 2500;
   worker.clock.overrideMs = 3;
   EXPECT_EQ(Report(pos, 9, 32764),
-            "info multipv 1 depth 9 score mate 2 time 3 nodes 2500 nps 833000 pv a1a7 h8g8 b1b8 \n"
+            "info multipv 1 depth 9 seldepth 9 score mate 2 time 3 nodes 2500 nps 833000 hashfull 0 pv a1a7 h8g8 b1b8 \n"
             "info time 3 nodes 2500 nps 833000\n");
 }
 
@@ -200,8 +201,24 @@ TEST_F(ReportTest, UciNodeCountBeyond32Bits) {
   worker.nodes = 5000000000ull;
   worker.clock.overrideMs = 1000;
   EXPECT_EQ(Report(pos, 20, 1),
-            "info multipv 1 depth 20 score cp 1 time 1000 nodes 5000000000 nps 5000000000 pv e2e4 \n"
+            "info multipv 1 depth 20 seldepth 20 score cp 1 time 1000 nodes 5000000000 nps 5000000000 hashfull 0 pv e2e4 \n"
             "info time 1000 nodes 5000000000 nps 5000000000\n");
+}
+
+// The deepest ply of the root search, but never less than the depth named;
+// the part of the table written since the search began.
+TEST_F(ReportTest, UciSelectiveDepthAndHashFull) {
+  protocolMode = ProtocolMode::Uci;
+  const Position pos = FromFen(InitialFEN);
+  SetRecord(0, pos, {"e2e4"}, 1);
+  TransTable.hashAge = 4;
+  for (int i = 0; i < 1000; ++i) TTStoreAt(TransTable.entries[i], uint64_t(i + 1), 1, 1, 0, BoundExact, 0);
+  worker.rootSearches = 1;
+  worker.selDepth = 14;
+  EXPECT_EQ(Report(pos, 6, 1), "info multipv 1 depth 6 seldepth 14 score cp 1 time 0 nodes 0 hashfull 1000 pv e2e4 \n");
+  TransTable.hashAge = 5;  // the next search's first root search: nothing of its own yet
+  worker.selDepth = 3;
+  EXPECT_EQ(Report(pos, 6, 1), "info multipv 1 depth 6 seldepth 6 score cp 1 time 0 nodes 0 hashfull 0 pv e2e4 \n");
 }
 
 }  // namespace

@@ -237,6 +237,39 @@ TEST_F(TransTableTest, ClearHashEmptiesOnlyTheTable) {
   EXPECT_FALSE(TTProbe(0x1234567800000000ull));
 }
 
+// Entries 0..999 written under the ages given by range, the current age last:
+// each case asks for the part written under the last `ages` ages.
+struct AgeRun {
+  int from, to;  // entries [from, to)
+  uint8_t age;
+};
+struct HashFullCase {
+  int32_t ages;
+  int32_t expected;
+};
+
+TEST_F(TransTableTest, HashFullCountsTheSearchsAgesInTheFirstThousand) {
+  const AgeRun runs[] = {{0, 500, 254}, {500, 750, 255}, {750, 800, 0}, {1000, 3000, 0}};  // the age wraps
+  for (const AgeRun& r : runs) {
+    TransTable.hashAge = r.age;
+    for (int i = r.from; i < r.to; ++i) TTStoreAt(TransTable.entries[i], uint64_t(i + 1), 1, 1, 0, BoundExact, 0);
+  }
+  const HashFullCase cases[] = {{0, 0}, {1, 50}, {2, 300}, {3, 800}, {255, 800}, {256, 800}, {100000, 800}};
+  for (const HashFullCase& c : cases) EXPECT_EQ(HashFull(c.ages), c.expected) << c.ages << " ages";
+  ClearHash();  // cleared entries hold nothing, whatever their age
+  EXPECT_EQ(HashFull(256), 0);
+}
+
+TEST_F(TransTableTest, HashFullOfTablesSmallerThanTheSample) {
+  for (double megabytes : {0.001, 0.0}) {  // 49 entries, and a single one
+    SizeOutput(megabytes);
+    EXPECT_EQ(HashFull(1), 0);
+    for (int64_t i = 0; i < TransTable.count; ++i) TTStoreAt(TransTable.entries[i], uint64_t(i + 1), 1, 1, 0, BoundExact, 0);
+    EXPECT_EQ(HashFull(1), 1000) << TransTable.count << " entries";
+  }
+  SizeOutput(1);
+}
+
 struct SizeCase {
   double megabytes;
   int64_t mainEntries;
