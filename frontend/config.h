@@ -18,6 +18,8 @@ struct ConfigFile {
   // A switch: false for 0 or the word false (in any case), true for any other value,
   // as the UCI check options read it.
   bool GetFlag(const char* key, bool defaultValue) const;
+  // The value text of the first entry with the key; null when there is none.
+  const char* Value(const char* key) const { return Find(key); }
 
  private:
   const char* Find(const char* key) const;
