@@ -41,53 +41,61 @@ constexpr int32_t MinWeight = 1, MaxWeight = 999;
 OptionTable Options() {
   using T = OptionType;
   // Built at first use, once the machine is known: Hash's maximum is its memory.
-  // name, type, min, max, refusedAboveMax, startValue, xboardPlace, oldIniKey, help,
-  // inForce, set, intoSearch
+  // name, type, min, max, realValue, refusedAboveMax, startValue, xboardPlace,
+  // oldIniKey, help, inForce, set, intoSearch
   static const EngineOption table[] = {
-      {"Hash", T::Spin, 1, MaxHashMegabytes(), true, "32", 0, "HashMB", "MB for both hash tables",
-       [] { return int64_t(hashMegabytes); }, [](int64_t mb) { return SetHashMegabytes(double(mb)); }, nullptr},
-      {"MultiPV", T::Spin, 1, RootLineCount, false, "1", 2, nullptr, "best lines reported",
+      {"Hash", T::Spin, 1, MaxHashMegabytes(), true, true, "32", 0, "HashMB", "MB for both hash tables",
+       [] { return int64_t(hashMegabytes); },
+       [](double mb) { return SetHashMegabytes(mb); }, nullptr},
+      {"MultiPV", T::Spin, 1, RootLineCount, false, false, "1", 2, nullptr, "best lines reported",
        [] { return int64_t(Settings.multiPV); },
-       [](int64_t lines) { Settings.multiPV = int32_t(lines); return true; },
+       [](double lines) { Settings.multiPV = int32_t(lines); return true; },
        [](SearchWorker& w) { w.multiPV = Settings.multiPV; }},
-      {"WeightMaterial", T::Spin, MinWeight, MaxWeight, false, "100", 4, nullptr, "material, in percent",
+      {"WeightMaterial", T::Spin, MinWeight, MaxWeight, false, false, "100", 4, nullptr, "material, in percent",
        [] { return int64_t(EvalWeights.material); },
-       [](int64_t v) { EvalWeights.material = int32_t(v); return true; }, nullptr},
-      {"WeightPSQ", T::Spin, MinWeight, MaxWeight, false, "100", 5, nullptr, "piece-square tables, in percent",
-       [] { return int64_t(EvalWeights.psq); }, [](int64_t v) { EvalWeights.psq = int32_t(v); return true; }, nullptr},
-      {"WeightMobility", T::Spin, MinWeight, MaxWeight, false, "100", 6, nullptr, "mobility, in percent",
+       [](double v) { EvalWeights.material = int32_t(v); return true; }, nullptr},
+      {"WeightPSQ", T::Spin, MinWeight, MaxWeight, false, false, "100", 5, nullptr, "piece-square tables, in percent",
+       [] { return int64_t(EvalWeights.psq); },
+       [](double v) { EvalWeights.psq = int32_t(v); return true; }, nullptr},
+      {"WeightMobility", T::Spin, MinWeight, MaxWeight, false, false, "100", 6, nullptr, "mobility, in percent",
        [] { return int64_t(EvalWeights.mobility); },
-       [](int64_t v) { EvalWeights.mobility = int32_t(v); return true; }, nullptr},
-      {"WeightKingSafety", T::Spin, MinWeight, MaxWeight, false, "100", 7, nullptr, "king safety, in percent",
+       [](double v) { EvalWeights.mobility = int32_t(v); return true; }, nullptr},
+      {"WeightKingSafety", T::Spin, MinWeight, MaxWeight, false, false, "100", 7, nullptr, "king safety, in percent",
        [] { return int64_t(EvalWeights.kingSafety); },
-       [](int64_t v) { EvalWeights.kingSafety = int32_t(v); return true; }, nullptr},
-      {"WeightPawns", T::Spin, MinWeight, MaxWeight, false, "100", 8, nullptr, "pawn structure, in percent",
-       [] { return int64_t(EvalWeights.pawns); }, [](int64_t v) { EvalWeights.pawns = int32_t(v); return true; },
-       nullptr},
-      {"WeightPassedPawns", T::Spin, MinWeight, MaxWeight, false, "100", 9, nullptr, "passed pawns, in percent",
+       [](double v) { EvalWeights.kingSafety = int32_t(v); return true; }, nullptr},
+      {"WeightPawns", T::Spin, MinWeight, MaxWeight, false, false, "100", 8, nullptr, "pawn structure, in percent",
+       [] { return int64_t(EvalWeights.pawns); },
+       [](double v) { EvalWeights.pawns = int32_t(v); return true; }, nullptr},
+      {"WeightPassedPawns", T::Spin, MinWeight, MaxWeight, false, false, "100", 9, nullptr, "passed pawns, in percent",
        [] { return int64_t(EvalWeights.passedPawns); },
-       [](int64_t v) { EvalWeights.passedPawns = int32_t(v); return true; }, nullptr},
-      {"UCI_LimitStrength", T::Check, 0, 1, false, "false", 10, nullptr, "play weaker, at a node rate",
+       [](double v) { EvalWeights.passedPawns = int32_t(v); return true; }, nullptr},
+      {"UCI_LimitStrength", T::Check, 0, 1, false, false, "false", 10, nullptr, "play weaker, at a node rate",
        [] { return int64_t(Settings.strength.strengthLimited); },
-       [](int64_t on) { Settings.strength.strengthLimited = on != 0; return true; }, nullptr},
-      {"UCI_Elo", T::Spin, MinElo, MaxElo, false, "2100", 11, nullptr, "the node rate of that strength",
-       [] { return int64_t(uciElo); }, [](int64_t elo) { SetUciElo(int32_t(elo)); return true; }, nullptr},
-      {"LimitKNPS", T::Spin, 1, UnlimitedKnps, false, "9999", 12, nullptr, "knps cap, limiting on; 9999: none",
-       KnpsInForce, [](int64_t knps) { SetLimitKnpsOption(int32_t(knps)); return true; }, nullptr},
-      {"UCI_Chess960", T::Check, 0, 1, false, "false", 0, nullptr, "Chess960 castling text, no book",
-       [] { return int64_t(UciChess960()); }, [](int64_t on) { SetUciChess960(on != 0); return true; }, nullptr},
-      {"Move Overhead", T::Spin, 0, MaxMoveOverheadMs, false, "10", 3, nullptr, "ms kept off every budget",
+       [](double on) { Settings.strength.strengthLimited = on != 0; return true; }, nullptr},
+      {"UCI_Elo", T::Spin, MinElo, MaxElo, false, false, "2100", 11, nullptr, "the node rate of that strength",
+       [] { return int64_t(uciElo); },
+       [](double elo) { SetUciElo(int32_t(elo)); return true; }, nullptr},
+      {"LimitKNPS", T::Spin, 1, UnlimitedKnps, false, false, "9999", 12, nullptr, "knps cap, limiting on; 9999: none",
+       KnpsInForce,
+       [](double knps) { SetLimitKnpsOption(int32_t(knps)); return true; }, nullptr},
+      {"UCI_Chess960", T::Check, 0, 1, false, false, "false", 0, nullptr, "Chess960 castling text, no book",
+       [] { return int64_t(UciChess960()); },
+       [](double on) { SetUciChess960(on != 0); return true; }, nullptr},
+      {"Move Overhead", T::Spin, 0, MaxMoveOverheadMs, false, false, "10", 3, nullptr, "ms kept off every budget",
        [] { return int64_t(Settings.overheadMs); },
-       [](int64_t ms) { Settings.overheadMs = int32_t(ms); return true; }, nullptr},
-      {"OwnBook", T::Check, 0, 1, false, "true", 1, nullptr, "play from the opening book",
-       [] { return int64_t(Settings.ownBook); }, [](int64_t on) { Settings.ownBook = on != 0; return true; }, nullptr},
-      {"Clear Hash", T::Button, 0, 0, false, "", 13, nullptr, "empty both hash tables", [] { return int64_t(0); },
-       [](int64_t) { EmptyHashTables(); return true; }, nullptr},
-      {"Threads", T::Spin, 1, MaxThreads, false, "1", 0, nullptr, "search threads",
+       [](double ms) { Settings.overheadMs = int32_t(ms); return true; }, nullptr},
+      {"OwnBook", T::Check, 0, 1, false, false, "true", 1, nullptr, "play from the opening book",
+       [] { return int64_t(Settings.ownBook); },
+       [](double on) { Settings.ownBook = on != 0; return true; }, nullptr},
+      {"Clear Hash", T::Button, 0, 0, false, false, "", 13, nullptr, "empty both hash tables",
+       [] { return int64_t(0); },
+       [](double) { EmptyHashTables(); return true; }, nullptr},
+      {"Threads", T::Spin, 1, MaxThreads, false, false, "1", 0, nullptr, "search threads",
        [] { return int64_t(Settings.threads); },
-       [](int64_t threads) { Settings.threads = int32_t(threads); return true; }, nullptr},
-      {"Ponder", T::Check, 0, 1, false, "false", 0, nullptr, "think on the opponent's time",
-       [] { return int64_t(Settings.ponder); }, [](int64_t on) { Settings.ponder = on != 0; return true; }, nullptr},
+       [](double threads) { Settings.threads = int32_t(threads); return true; }, nullptr},
+      {"Ponder", T::Check, 0, 1, false, false, "false", 0, nullptr, "think on the opponent's time",
+       [] { return int64_t(Settings.ponder); },
+       [](double on) { Settings.ponder = on != 0; return true; }, nullptr},
   };
   return {table, std::size(table)};
 }
@@ -102,9 +110,10 @@ bool SetOption(const EngineOption& o, const std::string& value) {
   if (value.empty()) return false;
   if (o.type == OptionType::Check) return o.set(SameTextIgnoringCase(value, "false") || value == "0" ? 0 : 1);
   if (o.type != OptionType::Spin) return false;  // no option holds a string or a choice yet
-  const int64_t number = ReadInt64(value.c_str());
-  if (o.refusedAboveMax && number > o.max) return o.set(number);
-  return o.set(std::clamp(number, o.min, o.max));
+  // Within the ranges a double holds every whole number exactly.
+  const double number = o.realValue ? ReadReal(value.c_str()) : double(ReadInt64(value.c_str()));
+  if (o.refusedAboveMax && number > double(o.max)) return o.set(number);
+  return o.set(std::clamp(number, double(o.min), double(o.max)));
 }
 
 }  // namespace

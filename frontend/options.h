@@ -16,6 +16,7 @@ struct EngineOption {
   const char* name;    // as uci announces it; Fendo.ini's key is the same without blanks
   OptionType type;
   int64_t min, max;    // a spin's range, which every door holds a value to
+  bool realValue;        // Hash: megabytes read as a real number (0.5, 1e3); else a whole number
   // Hash: a request beyond max is refused with a message instead of held to it.
   bool refusedAboveMax;
   const char* startValue;  // in force before Fendo.ini, as setoption would give it
@@ -24,9 +25,10 @@ struct EngineOption {
   const char* help;        // what it does, for help and the README
   // The value in force: a spin's number, a check's 0 or 1.
   int64_t (*inForce)();
-  // Sets it from a value already held to the range (a check's 0 or 1; a
-  // button's is 0); false when the value is refused and nothing changed.
-  bool (*set)(int64_t value);
+  // Sets it from a value already held to the range (a whole number but for
+  // Hash; a check's 0 or 1, a button's 0); false when the value is refused
+  // and nothing changed.
+  bool (*set)(double value);
   // Passes the new value to a running search, for an option a search takes at once; or null.
   void (*intoSearch)(SearchWorker& worker);
 };
@@ -43,7 +45,7 @@ OptionTable Options();
 const EngineOption* FindOption(const std::string& name);
 
 // One option set from its value text, read as setoption reads it: a spin's
-// leading integer (none is 0) held to the range, a check false for false or 0
+// leading number (none is 0) held to the range, a check false for false or 0
 // in any case and true otherwise; a button is pressed whatever the text. An
 // empty value sets no other type. False when nothing was set.
 bool SetOptionByName(const std::string& name, const std::string& value);
