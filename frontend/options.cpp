@@ -169,6 +169,7 @@ void PrintUciOptions() {
 std::string XboardOptionFeatures() {
   std::string features;
   char text[160];
+  // The places run 1, 2, ... without a gap; the first missing one ends the list.
   for (int32_t place = 1;; ++place) {
     const EngineOption* found = nullptr;
     for (const EngineOption& o : Options())
@@ -204,6 +205,7 @@ void LoadOptionsFromConfig(const ConfigFile& config) {
     if (o.type == OptionType::Button) continue;
     std::string key = o.name;
     key.erase(std::remove(key.begin(), key.end(), ' '), key.end());
+    // The option's own name first; an old key such as HashMB only when it is absent.
     const char* value = config.Value(key.c_str());
     if (!value && o.oldIniKey) value = config.Value(o.oldIniKey);
     if (!value || !SetOption(o, value)) SetOption(o, o.startValue);
