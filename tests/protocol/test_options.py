@@ -272,6 +272,29 @@ def multipv_during_search(binary):
         quit_cleanly(e)
 
 
+def searched_nodes(e):
+    e.send("go depth 7")
+    out, _ = e.read_until(BESTMOVE)
+    return max(n for *_, n, nps, pv in info_lines(out))
+
+
+def xboard_button(binary):
+    """xboard's option Clear Hash presses the button: a search again of the same
+    position needs as many nodes as the first, not fewer as it does from a full table."""
+    with started(binary) as e:
+        uci_reply(e)
+        e.send("position startpos moves e2e4 e7e5")
+        counts = [searched_nodes(e), searched_nodes(e)]
+        e.send("xboard")
+        e.send("option Clear Hash")
+        uci_reply(e)
+        counts.append(searched_nodes(e))
+        first, again, cleared = counts
+        if not (again < first and cleared == first):
+            raise Failure("nodes of the three searches: %s" % counts)
+        quit_cleanly(e)
+
+
 def help_lists_options(binary):
     """help ends its commands with one line per option: name, type and range."""
     with started(binary) as e:
@@ -292,6 +315,7 @@ CASES = [
     ("Fendo.ini values are held and act", ini_values_act),
     ("xboard Move Overhead=99999 announces 5000", xboard_overhead),
     ("MultiPV during a search", multipv_during_search),
+    ("xboard option Clear Hash", xboard_button),
     ("help lists the options", help_lists_options),
 ]
 
