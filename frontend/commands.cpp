@@ -20,6 +20,7 @@
 #include "frontend/book_commands.h"
 #include "frontend/eval_commands.h"
 #include "frontend/help.h"
+#include "frontend/options.h"
 #include "frontend/queue.h"
 #include "frontend/refusal.h"
 #include "frontend/version.h"
@@ -144,11 +145,6 @@ SearchLimits& OwnLimits() {
   return Settings.limits;
 }
 
-// The values in force behind the Hash, UCI_Elo and LimitKNPS options; 9999
-// while no LimitKNPS gives the speed.
-double hashMegabytes = 32.0;
-int32_t uciElo = 2100;
-int32_t limitKnps = 9999;
 // The console prompt is printed and the line read after it has not yet printed anything.
 bool promptPending = false;
 
@@ -433,7 +429,7 @@ void BkCommand(const char*) { BookListCommand(game); }
 // xboard's "cores N": the threads of the searches that follow.
 void CoresCommand(const char* line) {
   const std::vector<std::string> words = SplitWords(line);
-  if (words.size() > 1) Settings.threads = ClampThreads(ReadInt(words[1].c_str()));
+  if (words.size() > 1) SetOptionByName("Threads", words[1]);
 }
 
 [[noreturn]] void QuitCommand(const char*) { std::exit(0); }
@@ -478,31 +474,12 @@ void PositionCommand(const char* line) {
   PlayMoveWords(words, moves + 1);
 }
 
-int32_t Within(double value, int32_t low, int32_t high) {
-  return value <= low ? low : value >= high ? high : int32_t(value);
-}
-
-// What uci and protover announce as in force.
-int32_t KnpsInForce() { return Settings.strength.strengthLimited && limitKnps < 9999 ? limitKnps : 9999; }
-int32_t HashInForce() { return Within(hashMegabytes, 1, int32_t(std::min<int64_t>(MaxHashMegabytes(), INT32_MAX))); }
-
-const char* const WeightNames[] = {"WeightMaterial", "WeightPSQ",   "WeightMobility",
-                                   "WeightKingSafety", "WeightPawns", "WeightPassedPawns"};
-int32_t* const WeightValues[] = {&EvalWeights.material, &EvalWeights.psq,   &EvalWeights.mobility,
-                                 &EvalWeights.kingSafety, &EvalWeights.pawns, &EvalWeights.passedPawns};
-
 // The settings an xboard interface may change, with the values in force as
 // defaults; the hash size goes through memory.
 void ProtoverCommand(const char*) {
   Out("\nfeature myname=\"%s\"", EngineName);
   Out(" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 memory=1 smp=1 variants=\"normal,fischerandom\"");
-  Out(" option=\"OwnBook -check %d\"", Settings.ownBook ? 1 : 0);
-  Out(" option=\"MultiPV -spin %d 1 %d\"", MultiPvInRange(Settings.multiPV), RootLineCount);
-  Out(" option=\"Move Overhead -spin %d 0 %d\"", Settings.overheadMs, MaxMoveOverheadMs);
-  for (size_t i = 0; i < std::size(WeightNames); ++i) Out(" option=\"%s -spin %d 1 999\"", WeightNames[i], Within(*WeightValues[i], 1, 999));
-  Out(" option=\"UCI_LimitStrength -check %d\"", Settings.strength.strengthLimited ? 1 : 0);
-  Out(" option=\"UCI_Elo -spin %d %d %d\"", Within(uciElo, MinElo, MaxElo), MinElo, MaxElo);
-  Out(" option=\"LimitKNPS -spin %d 1 9999\"", KnpsInForce());
+  Out("%s", XboardOptionFeatures().c_str());
   Out(" done=1\n\n");
 }
 
@@ -517,64 +494,10 @@ void SdCommand(const char* line) {
   if (words.size() > 1) OwnLimits().depthLimit = DepthLimits(ReadInt(words[1].c_str())).depthLimit;
 }
 
-bool TruthOf(const std::string& value) { return !(SameTextIgnoringCase(value, "false") || value == "0"); }
-
-// One option, by UCI's setoption or xboard's option; names and check values
-// are matched without regard to case, as UCI asks. A button has no value.
-void ApplyOption(const std::string& name, const std::string& valueText) {
-  const auto is = [&name](const char* option) { return SameTextIgnoringCase(name, option); };
-  if (is("Clear Hash")) {
-    EmptyHashTables();
-    return;
-  }
-  if (valueText.empty()) return;
-  const char* value = valueText.c_str();
-  for (size_t i = 0; i < std::size(WeightNames); ++i) {
-    if (is(WeightNames[i])) {
-      *WeightValues[i] = ReadInt(value);
-      return;
-    }
-  }
-  if (is("Hash"))
-    SetHashMegabytes(ReadReal(value));
-  else if (is("MultiPV"))
-    Settings.multiPV = MultiPvInRange(ReadInt64(value));
-  else if (is("UCI_LimitStrength"))
-    Settings.strength.strengthLimited = TruthOf(valueText);
-  else if (is("UCI_Elo"))
-    SetUciElo(ReadInt(value));
-  else if (is("LimitKNPS"))
-    SetLimitKnpsOption(ReadInt(value));
-  else if (is("Move Overhead"))
-    Settings.overheadMs = OverheadInRange(ReadInt64(value));
-  else if (is("OwnBook"))
-    Settings.ownBook = TruthOf(valueText);
-  else if (is("UCI_Chess960"))
-    SetUciChess960(TruthOf(valueText));
-  else if (is("Threads"))
-    Settings.threads = ClampThreads(ReadInt(value));
-  else if (is("Ponder"))
-    Settings.ponder = TruthOf(valueText);
-}
-
-// "setoption name NAME value VALUE": the name may be several words, as in
-// Move Overhead. Without the word value the second and fourth words after
-// setoption are the name and the value. Only the first word of the value counts.
+// "setoption name NAME value VALUE".
 void SetoptionCommand(const char* line) {
-  const std::vector<std::string> words = SplitWords(line);
-  if (words.size() < 3) return;
-  size_t valueAt = 3;
-  while (valueAt < words.size() && words[valueAt] != "value") ++valueAt;
-  if (valueAt == words.size()) {
-    if (words.size() >= 5) {
-      ApplyOption(words[2], words[4]);
-      return;
-    }
-    valueAt = words.size();
-  }
-  std::string name = words[2];
-  for (size_t i = 3; i < valueAt; ++i) name += " " + words[i];
-  ApplyOption(name, Word(words, valueAt + 1));
+  std::string name, value;
+  if (ReadSetoption(line, name, value)) SetOptionByName(name, value);
 }
 
 // xboard's "option NAME=VALUE", or "option NAME" for a button.
@@ -586,13 +509,13 @@ void OptionCommand(const char* line) {
   const std::string name = setting.substr(0, equals);
   const std::string value = equals == std::string::npos ? "" : setting.substr(equals + 1);
   const std::vector<std::string> valueWords = SplitWords(value.c_str());
-  ApplyOption(name, valueWords.empty() ? "" : valueWords[0]);
+  SetOptionByName(name, valueWords.empty() ? "" : valueWords[0]);
 }
 
 // xboard's "memory N": the megabytes for the hash tables.
 void MemoryCommand(const char* line) {
   const std::vector<std::string> words = SplitWords(line);
-  if (words.size() > 1) SetHashMegabytes(ReadReal(words[1].c_str()));
+  if (words.size() > 1) SetOptionByName("Hash", words[1]);
 }
 
 void SnCommand(const char* line) {
@@ -648,8 +571,8 @@ void EasyCommand(const char*) { Settings.ponder = false; }
 
 // Each default announced is the value in force, within the announced range, so
 // that an interface that sets every option to its default changes nothing.
-// LimitKNPS announces 9999, the value that changes nothing, unless a speed it
-// gave is in force.
+// LimitKNPS announces the value that changes nothing, unless a speed it gave
+// is in force.
 void UciCommand(const char*) {
   // After the console prompt the reply must still begin a line of its own.
   if (promptPending) Out("\n");
@@ -659,19 +582,7 @@ void UciCommand(const char*) {
   Out("%s", EngineName);
   Out("\n");
   Out("id author %s\n", EngineAuthor);
-  Out("option name Hash type spin default %d min 1 max %" PRId64 "\n", HashInForce(), MaxHashMegabytes());
-  Out("option name MultiPV type spin default %d min 1 max %d\n", MultiPvInRange(Settings.multiPV), RootLineCount);
-  for (size_t i = 0; i < std::size(WeightNames); ++i)
-    Out("option name %s type spin default %d min 1 max 999\n", WeightNames[i], Within(*WeightValues[i], 1, 999));
-  Out("option name UCI_LimitStrength type check default %s\n", Settings.strength.strengthLimited ? "true" : "false");
-  Out("option name UCI_Elo type spin default %d min %d max %d\n", Within(uciElo, MinElo, MaxElo), MinElo, MaxElo);
-  Out("option name LimitKNPS type spin default %d min 1 max 9999\n", KnpsInForce());
-  Out("option name UCI_Chess960 type check default %s\n", uciChess960 ? "true" : "false");
-  Out("option name Move Overhead type spin default %d min 0 max %d\n", Settings.overheadMs, MaxMoveOverheadMs);
-  Out("option name OwnBook type check default %s\n", Settings.ownBook ? "true" : "false");
-  Out("option name Clear Hash type button\n");
-  Out("option name Threads type spin default %d min 1 max %d\n", Settings.threads, MaxThreads);
-  Out("option name Ponder type check default %s\n", Settings.ponder ? "true" : "false");
+  PrintUciOptions();
   Out("uciok\n");
 }
 
@@ -744,6 +655,7 @@ void HelpCommand(const char*) {
     const char* line = HelpLine(row.word);
     Out("  %s\n", line ? line : row.word);
   }
+  PrintOptionHelp();
   Out("%s", HelpFooter);
 }
 
@@ -769,38 +681,12 @@ MainWorker& PreparedSearcher() {
   return w;
 }
 
-int64_t MaxHashMegabytes() {
-  // What the build can have in one piece: fendo32's address space holds no
-  // free run much beyond 1 GB once the program and its libraries are mapped
-  // (1100 MB already falls back to half). Within the half of the machine's
-  // memory that all tables together may take.
-  const int64_t addressable = sizeof(void*) == 8 ? int64_t(1) << 22 : 1024;
-  const int64_t machine = int64_t(MemoryCeiling() / 1048576.0);
-  return std::max<int64_t>(1, std::min(addressable, machine));
-}
-
-bool SetHashMegabytes(double megabytes) {
-  if (!(megabytes >= 1.0)) megabytes = 1.0;  // also no number at all
-  if (megabytes > double(MaxHashMegabytes())) {
-    Out("%sHash of %.15g MB refused: this machine can give at most %" PRId64 " MB; it stays at %.15g MB\n",
-        protocolMode == ProtocolMode::Uci ? "info string " : "", megabytes, MaxHashMegabytes(), hashMegabytes);
-    return false;
-  }
-  hashMegabytes = megabytes;
-  PrintHashSizes(SetHashSize(megabytes));
-  return true;
-}
-
 void SetUciChess960(bool on) {
   uciChess960 = on;
   ApplyCastlingNotation();
 }
 
-void SetUciElo(int32_t elo) {
-  uciElo = ClampElo(elo);
-  Settings.strength.npsLimit = EloToNps(uciElo);
-  limitKnps = 9999;  // the speed is the Elo's now
-}
+bool UciChess960() { return uciChess960; }
 
 std::string CommandLineText(const char* text) {
   std::string tidy = TidyWords(text);
@@ -808,16 +694,6 @@ std::string CommandLineText(const char* text) {
   if (tidy.rfind("book load ", 0) == 0 || tidy.rfind("book save ", 0) == 0) tidy = TidyWords(text, 2);
   return tidy;
 }
-
-void SetLimitKnpsOption(int32_t knps) {
-  knps = std::clamp(knps, 1, 9999);
-  SetLimitKnps(Settings.strength, knps);
-  if (knps < 9999) limitKnps = knps;
-}
-
-int32_t MultiPvInRange(int64_t lines) { return int32_t(std::clamp<int64_t>(lines, 1, RootLineCount)); }
-
-int32_t OverheadInRange(int64_t ms) { return int32_t(std::clamp<int64_t>(ms, 0, MaxMoveOverheadMs)); }
 
 void RunLine(const char* text) {
   const std::string tidy = CommandLineText(text);

@@ -62,19 +62,6 @@ Move PonderExpected();
 // in force now, counting from now.
 void TakePonderHit(SearchWorker& worker);
 
-// The hash size and the Elo go through these, so that uci can announce the
-// values in force as the options' defaults.
-// A request beyond what the machine can give is refused with a message and
-// changes nothing (false); below 1 MB, or no number, is the 1 MB minimum.
-bool SetHashMegabytes(double megabytes);
-// The largest Hash this build can have on this machine, in MB.
-int64_t MaxHashMegabytes();
-void SetUciElo(int32_t elo);
 // UCI_Chess960: castling written as the king taking its rook, and no book.
 void SetUciChess960(bool on);
-// LimitKNPS as the option and the setting give it.
-void SetLimitKnpsOption(int32_t knps);
-// The MultiPV line count held to 1..RootLineCount.
-int32_t MultiPvInRange(int64_t lines);
-// Move Overhead held to 0..MaxMoveOverheadMs.
-int32_t OverheadInRange(int64_t ms);
+bool UciChess960();

@@ -54,11 +54,6 @@ int32_t ConfigFile::GetInt(const char* key, int32_t defaultValue) const {
   return v ? ReadInt(v) : defaultValue;
 }
 
-bool ConfigFile::GetFlag(const char* key, bool defaultValue) const {
-  const char* v = Find(key);
-  return v ? !(SameTextIgnoringCase(v, "false") || std::strcmp(v, "0") == 0) : defaultValue;
-}
-
 double ConfigFile::GetReal(const char* key, double defaultValue) const {
   const char* v = Find(key);
   return v ? ReadReal(v) : defaultValue;

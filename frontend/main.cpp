@@ -14,12 +14,11 @@
 #include "frontend/book_commands.h"
 #include "frontend/commands.h"
 #include "frontend/config.h"
+#include "frontend/options.h"
 #include "frontend/poll.h"
 #include "frontend/version.h"
-#include "eval/evaluate.h"
 #include "io/input.h"
 #include "io/output.h"
-#include "search/tt.h"
 
 namespace {
 
@@ -83,13 +82,6 @@ int main(int argc, char** argv) {
     LogFile = std::fopen("fendo.log", "a");
     if (!LogFile) Out("can't open fendo.log for the transcript: %s\n", std::strerror(errno));
   }
-  Settings.strength.strengthLimited = Config.GetInt("UCI_LimitStrength", 0) != 0;
-  SetUciElo(Config.GetInt("UCI_Elo", 2100));  // what the UCI_Elo option announces
-  SetLimitKnpsOption(Config.GetInt("LimitKNPS", 9999));
-  Settings.multiPV = MultiPvInRange(Config.GetInt("MultiPV", 1));
-  Settings.overheadMs = OverheadInRange(Config.GetInt("MoveOverhead", Settings.overheadMs));
-  Settings.ownBook = Config.GetFlag("OwnBook", true);
-  Settings.threads = ClampThreads(Config.GetInt("Threads", 1));
 
   // A batch run highlights only on a terminal, its banner too.
   if (batch) pipeFlag = !isatty(1);
@@ -104,16 +96,10 @@ int main(int argc, char** argv) {
 
   InitBitboards();
   InitHashKeys();
-  if (!SetHashMegabytes(Config.GetReal("HashMB", 32.0))) SetHashMegabytes(32.0);
+  LoadOptionsFromConfig(Config);  // the hash tables too, so after the hash keys
   InitBook();
   RandState = uint32_t(std::time(nullptr));
   game.SetInitial();
-  EvalWeights.material = Config.GetInt("WeightMaterial", EvalWeights.material);
-  EvalWeights.psq = Config.GetInt("WeightPSQ", EvalWeights.psq);
-  EvalWeights.mobility = Config.GetInt("WeightMobility", EvalWeights.mobility);
-  EvalWeights.kingSafety = Config.GetInt("WeightKingSafety", EvalWeights.kingSafety);
-  EvalWeights.pawns = Config.GetInt("WeightPawns", EvalWeights.pawns);
-  EvalWeights.passedPawns = Config.GetInt("WeightPassedPawns", EvalWeights.passedPawns);
   if (batch) return RunBatch(argv[0], argc - 1, argv + 1);
   CommandLoop();
 }

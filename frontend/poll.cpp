@@ -11,6 +11,7 @@
 #include "board/words.h"
 #include "frontend/board_commands.h"
 #include "frontend/commands.h"
+#include "frontend/options.h"
 #include "frontend/queue.h"
 #include "io/input.h"
 #include "io/output.h"
@@ -70,12 +71,7 @@ void Keep(const std::string& line) {
 
 // "setoption name MultiPV value N" changes the line count for the rest of the
 // search; true when the line was that change.
-bool MultiPvChange(SearchWorker& w, const char* line) {
-  std::vector<std::string> words = SplitWords(line);
-  if (words.size() < 5 || !SameTextIgnoringCase(words[2], "MultiPV")) return false;
-  w.main->multiPV = Settings.multiPV = MultiPvInRange(ReadInt64(words[4].c_str()));
-  return true;
-}
+bool MultiPvChange(SearchWorker& w, const char* line) { return SetOptionInSearch(w, line); }
 
 void WhileAnalysing(SearchWorker& w, const std::string& text) {
   const char* line = text.c_str();

@@ -50,7 +50,7 @@ int32_t EloToNps(int32_t elo) {
 
 void SetLimitKnps(StrengthLimit& strength, int32_t knps) {
   if (knps < 1) knps = 1;
-  if (knps >= 9999) return;
+  if (knps >= UnlimitedKnps) return;
   const int64_t nps = int64_t(knps) * 1000;
   strength.npsLimit = nps > 2147483647 ? 2147483647 : nps < 1 ? 1 : int32_t(nps);
   strength.strengthLimited = true;

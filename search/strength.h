@@ -16,7 +16,10 @@ constexpr int32_t MinElo = 1200, MaxElo = 2400;
 int32_t ClampElo(int32_t elo);
 // The node rate that plays at about that Elo.
 int32_t EloToNps(int32_t elo);
-// Held to 1..9999; 9999 (or more) changes nothing, any other value also switches limiting on.
+// LimitKNPS's top value, which sets no speed: thousands of nodes a second.
+constexpr int32_t UnlimitedKnps = 9999;
+// Held to 1..UnlimitedKnps; UnlimitedKnps (or more) changes nothing, any other
+// value also switches limiting on.
 void SetLimitKnps(StrengthLimit& strength, int32_t knps);
 // Both sleep while the search is ahead of its schedule, looking at input meanwhile.
 void Throttle(SearchWorker& worker);        // per node

@@ -26,7 +26,7 @@ FEATURES = (b"\nfeature myname=\"Fendo 7.2 RX\" setboard=1 analyze=1 colors=0 sa
             b' option="WeightMobility -spin 100 1 999" option="WeightKingSafety -spin 100 1 999"'
             b' option="WeightPawns -spin 100 1 999" option="WeightPassedPawns -spin 100 1 999"'
             b' option="UCI_LimitStrength -check 0" option="UCI_Elo -spin 2100 1200 2400"'
-            b' option="LimitKNPS -spin 9999 1 9999" done=1\n\n')
+            b' option="LimitKNPS -spin 9999 1 9999" option="Clear Hash -button" done=1\n\n')
 AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3"
 AFTER_E4_E5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6"
 EVAL = Re(rb"eval = -?\d+\n")

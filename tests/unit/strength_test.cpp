@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "frontend/options.h"
 #include "search_fixtures.h"
 
 namespace {
