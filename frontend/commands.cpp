@@ -83,6 +83,8 @@ SearchLimits LimitsForMove() {
 Move ponderExpected = NoMove;
 bool ponderHit = false;
 
+bool quitRequested = false;
+
 // The request of a search for a move of the game under the limits in force.
 SearchRequest MoveRequest(SearchRequest request = SearchRequest()) {
   request.limits = LimitsForMove();
@@ -432,7 +434,8 @@ void CoresCommand(const char* line) {
   if (words.size() > 1) Settings.threads = ClampThreads(ReadInt(words[1].c_str()));
 }
 
-[[noreturn]] void QuitCommand(const char*) { std::exit(0); }
+// The loop ends once the line is done; main then ends the search threads.
+void QuitCommand(const char*) { RequestQuit(); }
 
 void PingCommand(const char* line) {
   std::string pong = line;
@@ -683,60 +686,76 @@ void VariantCommand(const char* line) {
   ApplyCastlingNotation();
 }
 
-struct CommandRow {
-  const char* word;
-  int minLength;
-  void (*handler)(const char* line);
-};
+// Column shorthands of the table below.
+constexpr BusyAction keep = BusyAction::Keep, now = BusyAction::RunNow, inOrder = BusyAction::RunInOrder,
+                     ignore = BusyAction::Ignore, play = BusyAction::StopAndPlay, abandon = BusyAction::Abandon,
+                     abandonKeep = BusyAction::AbandonAndKeep, quit = BusyAction::Quit,
+                     takeBack = BusyAction::TakeBack, reanalyse = BusyAction::Reanalyse,
+                     lineCount = BusyAction::LineCount, hit = BusyAction::PonderHit;
+// What most commands do while the engine is busy: wait for its end, except
+// that the engine's own pondering gives way to any command at once.
+constexpr BusyActions Waits = {keep, abandonKeep, keep, keep, keep};
 
 // Dispatch order matters: the first row whose word the line's first word
 // abbreviates (at the row's minimum length) wins, so "b" is board, "li" limit.
+// The same rows, with the same abbreviations, decide what a line does while
+// the engine is busy. A row without a handler is no command at rest.
+//                                          thinking  pondering    analysing  epd      perft
 const CommandRow Commands[] = {
-    {"analyze", 2, AnalyzeCommand},
-    {"bk", 2, BkCommand},
-    {"easy", 4, EasyCommand},
-    {"board", 1, BoardCommand},
-    {"book", 4, BookCommand},
-    {"cores", 5, CoresCommand},
-    {"epdtest", 3, RunEpdSuite},
-    {"eval", 1, PrintEvaluation},
-    {"fen", 3, FenCommand},
-    {"force", 5, ForceCommand},
-    {"go", 2, GoCommand},
-    {"hard", 4, HardCommand},
-    {"help", 1, HelpCommand},
-    {"isready", 7, IsReadyCommand},
-    {"level", 5, LevelCommand},
-    {"limit", 2, LimitCommand},
-    {"list", 2, ListCommand},
-    {"load", 2, LoadCommand},
-    {"memory", 6, MemoryCommand},
-    {"mirror", 2, MirrorCommand},
-    {"mt", 2, MtCommand},
-    {"new", 3, NewCommand},
-    {"new960", 6, New960Command},
-    {"option", 6, OptionCommand},
-    {"perft", 3, CountMovePaths},
-    {"ping", 4, PingCommand},
-    {"position", 8, PositionCommand},
-    {"protover", 8, ProtoverCommand},
-    {"quit", 1, QuitCommand},
-    {"remove", 6, RemoveCommand},
-    {"sd", 2, SdCommand},
-    {"setboard", 8, SetboardCommand},
-    {"setoption", 8, SetoptionCommand},
-    {"sn", 2, SnCommand},
-    {"st", 2, StCommand},
-    {"time", 2, TimeCommand},
-    {"xboard", 6, XboardCommand},
-    {"uci", 3, UciCommand},
-    {"undo", 1, UndoCommand},
-    {"variant", 7, VariantCommand},
+    {"analyze", 2, AnalyzeCommand, Waits},
+    {"bk", 2, BkCommand, Waits},
+    {"easy", 4, EasyCommand, Waits},
+    {"board", 1, BoardCommand, {keep, abandonKeep, now, now, keep}},
+    {"book", 4, BookCommand, Waits},
+    {"cores", 5, CoresCommand, Waits},
+    {"epdtest", 3, RunEpdSuite, Waits},
+    {"eval", 1, PrintEvaluation, Waits},
+    {"exit", 2, nullptr, {keep, keep, abandon, abandon, abandon}},
+    {"fen", 3, FenCommand, Waits},
+    {"force", 5, ForceCommand, Waits},
+    {"go", 2, GoCommand, Waits},
+    {"hard", 4, HardCommand, {keep, now, keep, keep, keep}},
+    {"help", 1, HelpCommand, Waits},
+    {"isready", 7, IsReadyCommand, {now, now, now, keep, keep}},
+    {"level", 5, LevelCommand, Waits},
+    {"limit", 2, LimitCommand, Waits},
+    {"list", 2, ListCommand, Waits},
+    {"load", 2, LoadCommand, Waits},
+    {"memory", 6, MemoryCommand, Waits},
+    {"mirror", 2, MirrorCommand, Waits},
+    {"mt", 2, MtCommand, Waits},
+    {"new", 3, NewCommand, {abandonKeep, abandonKeep, abandonKeep, abandonKeep, keep}},
+    {"new960", 6, New960Command, Waits},
+    {"option", 6, OptionCommand, Waits},
+    {"perft", 3, CountMovePaths, Waits},
+    {"ping", 4, PingCommand, {keep, now, inOrder, keep, keep}},
+    {"ponderhit", 9, nullptr, {hit, keep, keep, keep, keep}},
+    {"position", 8, PositionCommand, Waits},
+    {"protover", 8, ProtoverCommand, Waits},
+    {"quit", 1, QuitCommand, {quit, quit, quit, quit, keep}},
+    {"remove", 6, RemoveCommand, {keep, abandonKeep, takeBack, keep, keep}},
+    {"result", 6, nullptr, {abandonKeep, abandonKeep, keep, keep, keep}},
+    {"sd", 2, SdCommand, Waits},
+    {"setboard", 8, SetboardCommand, {keep, abandonKeep, reanalyse, keep, keep}},
+    {"setoption", 8, SetoptionCommand, {lineCount, abandonKeep, lineCount, keep, keep}},
+    {"sn", 2, SnCommand, Waits},
+    {"st", 2, StCommand, Waits},
+    {"stop", 4, nullptr, {play, keep, abandon, keep, keep}},
+    {"time", 2, TimeCommand, {keep, now, keep, keep, keep}},
+    {"xboard", 6, XboardCommand, Waits},
+    {"uci", 3, UciCommand, Waits},
+    {"undo", 1, UndoCommand, {keep, abandonKeep, takeBack, keep, keep}},
+    {"variant", 7, VariantCommand, Waits},
+    // The status request of an analysis, which offers none; dropped there
+    // rather than piled up until its end.
+    {".", 1, nullptr, {keep, keep, ignore, keep, keep}},
+    {"?", 1, nullptr, {play, keep, keep, keep, abandon}},
 };
 
 void HelpCommand(const char*) {
   Out("%s", HelpHeader);
   for (const CommandRow& row : Commands) {
+    if (!row.handler) continue;
     const char* line = HelpLine(row.word);
     Out("  %s\n", line ? line : row.word);
   }
@@ -830,9 +849,9 @@ void RunLine(const char* text) {
     if (!forceMode) ThinkOnGame();
     return;
   }
-  for (const CommandRow& row : Commands) {
-    if (IsCommand(line, row.word, row.minLength)) {
-      row.handler(line);
+  if (const CommandRow* row = FindCommand(line)) {
+    if (row->handler) {
+      row->handler(line);
       return;
     }
   }
@@ -843,11 +862,19 @@ void RunLine(const char* text) {
   Refused();
 }
 
-bool IsTableCommand(const char* line) {
+const CommandRow* FindCommand(const char* line) {
   for (const CommandRow& row : Commands)
-    if (IsCommand(line, row.word, row.minLength)) return true;
-  return false;
+    if (IsCommand(line, row.word, row.minLength)) return &row;
+  return nullptr;
 }
+
+bool IsTableCommand(const char* line) {
+  const CommandRow* row = FindCommand(line);
+  return row && row->handler;
+}
+
+void RequestQuit() { quitRequested = true; }
+bool QuitRequested() { return quitRequested; }
 
 Move PonderExpected() { return ponderExpected; }
 
@@ -860,7 +887,7 @@ void TakePonderHit(SearchWorker& w) {
 
 void CommandLoop() {
   Out("\n");
-  for (;;) {
+  while (!QuitRequested()) {
     if (!CommandQueue.empty()) {
       const std::string queued = CommandQueue.front();
       CommandQueue.pop_front();
@@ -870,6 +897,9 @@ void CommandLoop() {
     }
     promptPending = protocolMode == ProtocolMode::Console;
     if (promptPending) Out("%s(%d): ", game.side == White ? "White" : "Black", game.ply / 2 + 1);
-    RunLine(ReadInputLine().c_str());
+    std::string line;
+    // The end of input ends the program as quit does: the interface has gone away.
+    if (!ReadInputLineOrEnd(line)) return;
+    RunLine(line.c_str());
   }
 }

@@ -45,7 +45,39 @@ SearchWorker& Searcher();
 // count, strength limit and threads of Settings.
 SearchWorker& PreparedSearcher();
 
-[[noreturn]] void CommandLoop();
+// Runs lines until quit or the end of input.
+void CommandLoop();
+// quit: the loop ends once the line (or the search it arrived in) is done.
+void RequestQuit();
+bool QuitRequested();
+
+// What a line does that arrives while the engine is busy.
+enum class BusyAction : uint8_t {
+  Keep,            // runs after the search, in order, as if it had arrived then
+  RunNow,          // runs at once; the search goes on
+  RunInOrder,      // runs at once when no kept line waits before it, else kept
+  Ignore,          // read and dropped
+  StopAndPlay,     // the search ends and plays its best move so far
+  Abandon,         // the search ends without a move; the line is dropped
+  AbandonAndKeep,  // the search ends without a move; the line runs afterwards
+  Quit,            // the search ends without a move, then the program
+  TakeBack,        // the analysis ends; one move is taken back and analysed again
+  Reanalyse,       // the analysis ends; the line runs, then the analysis again
+  LineCount,       // a MultiPV change holds for the rest of the search; else kept
+  PonderHit,       // the go ponder's move came: its limits count from now
+};
+// One action for each kind of work the engine may be busy with.
+struct BusyActions {
+  BusyAction thinking, pondering, analysing, epd, perft;
+};
+struct CommandRow {
+  const char* word;
+  int minLength;
+  void (*handler)(const char* line);  // at rest; null: no command then (unknown)
+  BusyActions busy;
+};
+// The first row of the one command table that the line's first word reaches, or null.
+const CommandRow* FindCommand(const char* line);
 // The line as the commands read it: blanks before, between and after its
 // words are single spaces or nothing, wherever the line came from.
 std::string CommandLineText(const char* text);

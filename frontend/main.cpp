@@ -19,6 +19,7 @@
 #include "eval/evaluate.h"
 #include "io/input.h"
 #include "io/output.h"
+#include "search/threads.h"
 #include "search/tt.h"
 
 namespace {
@@ -116,4 +117,7 @@ int main(int argc, char** argv) {
   EvalWeights.passedPawns = Config.GetInt("WeightPassedPawns", EvalWeights.passedPawns);
   if (batch) return RunBatch(argv[0], argc - 1, argv + 1);
   CommandLoop();
+  // The helpers' threads end before the program does, not inside a search.
+  SetThreads(Searcher(), 1);
+  return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "board/notation.h"
 #include "eval/pawns.h"
+#include "frontend/commands.h"
 #include "io/output.h"
 #include "search/epd.h"
 #include "search/worker.h"
@@ -167,6 +168,7 @@ void ProtocolReporter::OnEpdIteration(const SearchWorker& w, const Position& roo
 }
 
 void ProtocolReporter::OnEpdScore(const EpdTotals& totals) {
+  if (QuitRequested()) return;  // a run ended by quit says nothing more
   Out("\nScore: %d / ", totals.solved);
   Out("%d\n", totals.total);
   Out("<Sq. time> = %lf\n\n", totals.total ? totals.sumSquares / totals.total : 0.0);
