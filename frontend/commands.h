@@ -1,9 +1,13 @@
 #pragma once
-// The command loop shared by the console, xboard and UCI dialects.
+// The command loop shared by the console, xboard and UCI sessions, the game
+// and settings it works on, and what the dialects' commands share.
 
 #include <string>
+#include <vector>
 
 #include "board/game.h"
+#include "board/notation.h"
+#include "search/driver.h"
 #include "search/limits.h"
 #include "search/strength.h"
 #include "search/worker.h"
@@ -51,40 +55,12 @@ void CommandLoop();
 void RequestQuit();
 bool QuitRequested();
 
-// What a line does that arrives while the engine is busy.
-enum class BusyAction : uint8_t {
-  Keep,            // runs after the search, in order, as if it had arrived then
-  RunNow,          // runs at once; the search goes on
-  RunInOrder,      // runs at once when no kept line waits before it, else kept
-  Ignore,          // read and dropped
-  StopAndPlay,     // the search ends and plays its best move so far
-  Abandon,         // the search ends without a move; the line is dropped
-  AbandonAndKeep,  // the search ends without a move; the line runs afterwards
-  Quit,            // the search ends without a move, then the program
-  TakeBack,        // the analysis ends; one move is taken back and analysed again
-  Reanalyse,       // the analysis ends; the line runs, then the analysis again
-  LineCount,       // a MultiPV change holds for the rest of the search; else kept
-  PonderHit,       // the go ponder's move came: its limits count from now
-};
-// One action for each kind of work the engine may be busy with.
-struct BusyActions {
-  BusyAction thinking, pondering, analysing, epd, perft;
-};
-struct CommandRow {
-  const char* word;
-  int minLength;
-  void (*handler)(const char* line);  // at rest; null: no command then (unknown)
-  BusyActions busy;
-};
-// The first row of the one command table that the line's first word reaches, or null.
-const CommandRow* FindCommand(const char* line);
+
 // The line as the commands read it: blanks before, between and after its
 // words are single spaces or nothing, wherever the line came from.
 std::string CommandLineText(const char* text);
 // Runs one line as the loop would: a move of the game, else a command.
 void RunLine(const char* text);
-// Whether the line is a command of the table (not a move, not unknown).
-bool IsTableCommand(const char* line);
 
 // While the engine ponders under xboard's hard: the opponent's move it
 // expects, NoMove otherwise.
@@ -92,7 +68,7 @@ Move PonderExpected();
 // The opponent played it: the move is played on the game, and the ponder
 // search goes on as the engine's search of the new position, under the clock
 // in force now, counting from now.
-void TakePonderHit(SearchWorker& worker);
+void PlayExpectedReply(SearchWorker& worker);
 
 // The hash size and the Elo go through these, so that uci can announce the
 // values in force as the options' defaults.
@@ -110,3 +86,48 @@ void SetLimitKnpsOption(int32_t knps);
 int32_t MultiPvInRange(int64_t lines);
 // Move Overhead held to 0..MaxMoveOverheadMs.
 int32_t OverheadInRange(int64_t ms);
+
+// Castling as the session writes it in the game in force: UCI_Chess960, or
+// xboard's variant fischerandom or new960 since the last new, make a Chess960
+// game; its castling is also why the book, which knows the standard start
+// only, is not asked then.
+CastlingNotation GameNotation();
+extern bool uciChess960, variantChess960;
+// The console prompt is out and the line read after it has printed nothing yet.
+bool PromptPending();
+
+// What the dialects' commands share.
+// A search for a move of the game under the limits in force; onGame false
+// searches a copy (UCI's go: the interface sends the position every time).
+void ThinkOnGame(SearchRequest request = SearchRequest(), bool onGame = true);
+// The limits of Settings, the start-up ones replaced whole by the first a command gives.
+SearchLimits& OwnLimits();
+// A refused command said in the session's words (and counted as refused).
+void Refuse(const std::string& why);
+// The game position from an interface's FEN text, or the old position kept and
+// the refusal said: a half-read board is no game.
+bool SetGamePosition(const char* fen);
+// Node counts are read as a long: 32 bits in the i386 build, where larger values saturate.
+int64_t ReadNodeCount(const char* text);
+int32_t MillisFromSeconds(double seconds);
+std::string Word(const std::vector<std::string>& words, size_t i);  // "" beyond the last
+std::string JoinWords(const std::vector<std::string>& words, size_t first, size_t last);
+
+// The options' values in force, for uci and protover to announce.
+extern int32_t uciElo;
+int32_t Within(double value, int32_t low, int32_t high);
+int32_t KnpsInForce();
+int32_t HashInForce();
+extern const char* const WeightNames[6];
+extern int32_t* const WeightValues[6];
+bool TruthOf(const std::string& value);
+// One option, by UCI's setoption or xboard's option.
+void ApplyOption(const std::string& name, const std::string& valueText);
+
+// The commands of every dialect that act on the game alone.
+void AnalyzeCommand(const char* line);
+void ForceCommand(const char* line);
+void NewCommand(const char* line);
+void QuitCommand(const char* line);
+void RemoveCommand(const char* line);
+void UndoCommand(const char* line);

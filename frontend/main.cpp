@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench depth must be between 1 and 63\n");
         return 2;
       }
-      pipeFlag = !isatty(1);  // no terminal highlighting into a pipe or a file
+      noHighlighting = !isatty(1);  // no terminal highlighting into a pipe or a file
       InitBitboards();
       InitHashKeys();
       return RunBench(depth);
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   Settings.threads = ClampThreads(Config.GetInt("Threads", 1));
 
   // A batch run highlights only on a terminal, its banner too.
-  if (batch) pipeFlag = !isatty(1);
+  if (batch) noHighlighting = !isatty(1);
   Highlight(true);
   Out("\n%s (%s)\n\n", EngineName, EngineDate);
   Highlight(false);

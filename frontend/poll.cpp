@@ -1,5 +1,6 @@
 // Input read from inside a running search: at most one waiting line per call,
-// never waiting, acting only on the commands a search honours.
+// never waiting, each acted on as its row of the command table says for the
+// work in progress.
 #include "frontend/poll.h"
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 
 #include "board/notation.h"
 #include "board/words.h"
+#include "frontend/command_table.h"
 #include "frontend/board_commands.h"
 #include "frontend/commands.h"
 #include "frontend/queue.h"
@@ -133,9 +135,9 @@ void Act(SearchWorker& w, BusyAction action, const CommandRow* row, const std::s
     case BusyAction::LineCount:
       if (!MultiPvChange(w, line)) Keep(text);
       break;
-    case BusyAction::PonderHit:
+    case BusyAction::EndPondering:
       if (w.pondering && PonderExpected())
-        TakePonderHit(w);
+        PlayExpectedReply(w);
       else if (w.pondering)  // UCI's ponderhit; without a ponder search it means nothing
         PonderHit(w, w.limitsAfterPonder);
       break;
@@ -146,7 +148,7 @@ void Act(SearchWorker& w, BusyAction action, const CommandRow* row, const std::s
 // the command table's row for what the engine is busy with.
 void WhileBusy(SearchWorker& w, const std::string& text, BusyWith busy) {
   const char* line = text.c_str();
-  if (const Move m = ParseMove(line, game)) {
+  if (const Move m = ParseMove(line, game, GameNotation())) {
     if (busy == BusyWith::Analysing) {
       // The move is played in force mode and the new position analysed.
       w.stopFlag = StopRequest::Abandon;
@@ -155,7 +157,7 @@ void WhileBusy(SearchWorker& w, const std::string& text, BusyWith busy) {
       Keep("analyze");
     } else if (busy == BusyWith::Pondering) {
       // The expected move turns the search into the engine's own; any other ends it.
-      Act(w, m == PonderExpected() ? BusyAction::PonderHit : BusyAction::AbandonAndKeep, nullptr, text);
+      Act(w, m == PonderExpected() ? BusyAction::EndPondering : BusyAction::AbandonAndKeep, nullptr, text);
     } else {
       Keep(text);
     }
@@ -172,14 +174,14 @@ void WhileBusy(SearchWorker& w, const std::string& text, BusyWith busy) {
 
 bool inputPolling = true;
 
-void PollSearchInput(SearchWorker& w) {
+bool PollSearchInput(SearchWorker& w) {
   // Once a stop is pending the search is unwinding: waiting lines are left
   // for the command loop.
-  if (!inputPolling || w.stopFlag != StopRequest::None || w.stopWhenPlayable) return;
+  if (!inputPolling || w.stopFlag != StopRequest::None || w.stopWhenPlayable) return false;
   std::string line;
   if (!NextLine(line)) {
     if (inputEnded) AtEndOfInput(w);
-    return;
+    return false;
   }
   switch (w.engineState) {
     case EngineState::Analysing: WhileBusy(w, line, BusyWith::Analysing); break;
@@ -189,6 +191,7 @@ void PollSearchInput(SearchWorker& w) {
     case EngineState::Epd: WhileBusy(w, line, BusyWith::Epd); break;
     default: Keep(line); break;
   }
+  return true;
 }
 
 // A count is worth its end: even quit waits for it (and then ends the program

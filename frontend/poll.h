@@ -11,7 +11,8 @@ extern bool inputPolling;
 // At the end of input a bounded search (depth, nodes, time, an EPD run) goes
 // on to its answer; an endless one (go infinite, analyze) stops as if told
 // to. Either way the kept lines run after it.
-void PollSearchInput(SearchWorker& worker);
+// True when it read a line.
+bool PollSearchInput(SearchWorker& worker);
 // The same for the perft command: true when it is to stop (exit or ?); every
 // other line, quit included, is kept for after the count, and the end of
 // input lets it finish.

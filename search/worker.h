@@ -39,8 +39,8 @@ struct EntryHint {
 
 struct SearchWorker;
 // Looks at waiting input during a search, acting on the commands a search
-// honours; without one a search reads no input.
-using InputPoll = void (*)(SearchWorker&);
+// honours; true when it read a line. Without one a search reads no input.
+using InputPoll = bool (*)(SearchWorker&);
 
 // Input is looked at once every 8192 nodes: a few milliseconds, so that stop
 // and isready are answered at once without costing the search. Workers of a
@@ -113,11 +113,10 @@ struct SearchWorker {
   // the clock started.
   void Begin(EngineState searchState);
   void ClearKillersAndHistory();
-  void PollInput() {
-    if (seat.team)
-      TeamPoll(*this);
-    else if (poll)
-      poll(*this);
+  // True when a line was read: a search that only waits for input pauses otherwise.
+  bool PollInput() {
+    if (seat.team) return TeamPoll(*this);
+    return poll && poll(*this);
   }
   // The nodes of the whole search, helpers' included.
   uint64_t TotalNodes() const { return seat.team ? TeamNodes(*this) : nodes; }
