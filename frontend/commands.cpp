@@ -1,35 +1,22 @@
 #include "frontend/commands.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cinttypes>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "board/chess960.h"
-#include "board/notation.h"
 #include "board/words.h"
-#include "board/zobrist.h"
 #include "eval/evaluate.h"
-#include "frontend/board_commands.h"
-#include "frontend/book_commands.h"
-#include "frontend/eval_commands.h"
 #include "frontend/command_table.h"
 #include "frontend/queue.h"
 #include "frontend/refusal.h"
-#include "frontend/version.h"
-#include "io/files.h"
-#include "io/input.h"
-#include "io/output.h"
 #include "frontend/report.h"
 #include "frontend/session.h"
+#include "io/input.h"
+#include "io/output.h"
 #include "search/driver.h"
-#include "search/epd.h"
 #include "search/tt.h"
 
 Game game;
