@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frontend/session.h"
 #include "board/bitboard.h"
 #include "board/position.h"
 #include "board/zobrist.h"
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 2000;
   InitBitboards();
   InitHashKeys();
-  protocolMode = ProtocolMode::Uci;  // no size report
+  SetProtocolMode(ProtocolMode::Uci);  // no size report
 
   FILE* f = std::fopen(name, "r");
   if (!f) {

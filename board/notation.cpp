@@ -11,8 +11,6 @@ namespace {
 const char PromotionLetter[14] = {0, 0, 0, 0, 'n', 'n', 'b', 'b', 'r', 'r', 'q', 'q', 0, 0};
 const char SanLetter[14] = {0, 0, 0, 0, 'N', 'N', 'B', 'B', 'R', 'R', 'Q', 'Q', 'K', 'K'};
 
-CastlingNotation castlingNotation = CastlingNotation::KingToTarget;
-
 bool IsCastling(Move m) { return IsCastlingWord(m); }
 
 bool StartsWith(const char* text, const char* prefix) {
@@ -34,28 +32,28 @@ char* PutSquare(char* out, Square s) {
 // empty square (king b1, rook a1: "b1c1"), so such a Chess960 castling names
 // its rook under KingToTarget too: the text must read back as the same move.
 // Coordinates under the O-O notation are read as the king's step to its target.
-Square WrittenCastlingTarget(Move m) {
+Square WrittenCastlingTarget(Move m, CastlingNotation notation) {
   const Square from = FromSquare(m), rank = from & 56;
   const bool kingSide = CastlesKingSide(m);
   const Square target = rank + (kingSide ? 6 : 2);
   if (!(m & CastlingFlag))
-    return castlingNotation == CastlingNotation::KingTakesRook ? rank + (kingSide ? 7 : 0) : target;
-  if (castlingNotation == CastlingNotation::KingTakesRook) return ToSquare(m);
+    return notation == CastlingNotation::KingTakesRook ? rank + (kingSide ? 7 : 0) : target;
+  if (notation == CastlingNotation::KingTakesRook) return ToSquare(m);
   const bool stepLike = std::abs(FileOf(from) - FileOf(target)) == 1 && target != ToSquare(m);
-  return castlingNotation == CastlingNotation::KingToTarget && stepLike ? ToSquare(m) : target;
+  return notation == CastlingNotation::KingToTarget && stepLike ? ToSquare(m) : target;
 }
 
-// A castling's coordinate text in the notation in force.
-void CastlingText(Move m, char* out) {
-  if (castlingNotation == CastlingNotation::OO) {
+// A castling's coordinate text in the notation given.
+void CastlingText(Move m, CastlingNotation notation, char* out) {
+  if (notation == CastlingNotation::OO) {
     std::strcpy(out, CastlesKingSide(m) ? "O-O" : "O-O-O");
     return;
   }
-  *PutSquare(PutSquare(out, FromSquare(m)), WrittenCastlingTarget(m)) = 0;
+  *PutSquare(PutSquare(out, FromSquare(m)), WrittenCastlingTarget(m, notation)) = 0;
 }
 
-void CoordinateText(Move m, char* out) {
-  if (IsCastling(m)) return CastlingText(m, out);
+void CoordinateText(Move m, CastlingNotation notation, char* out) {
+  if (IsCastling(m)) return CastlingText(m, notation, out);
   out = PutSquare(PutSquare(out, FromSquare(m)), ToSquare(m));
   const Piece q = PromotionPiece(m);
   if (q >= 4 && q <= 11) *out++ = PromotionLetter[q];
@@ -67,7 +65,7 @@ void CoordinateText(Move m, char* out) {
 void SanText(Move m, Position& pos, const MoveList* list, char* out) {
   const Square from = FromSquare(m), to = ToSquare(m);
   const Piece p = MovingPiece(m), x = CapturedPiece(m), q = PromotionPiece(m);
-  if (p < 2 || p > 13) return CoordinateText(m, out);
+  if (p < 2 || p > 13) return CoordinateText(m, CastlingNotation::KingToTarget, out);
 
   if (KindOf(p) == Pawn) {
     if (x) {
@@ -205,9 +203,9 @@ bool ReadMoveText(const char* text, MoveText& t) {
 }
 
 // Whether the generated move m is one the text can mean.
-bool Fits(const MoveText& t, Move m) {
+bool Fits(const MoveText& t, Move m, CastlingNotation notation) {
   if (t.castling) return IsCastling(m) && CastlesKingSide(m) != t.queenSide;
-  if ((IsCastling(m) ? WrittenCastlingTarget(m) : ToSquare(m)) != t.to) return false;
+  if ((IsCastling(m) ? WrittenCastlingTarget(m, notation) : ToSquare(m)) != t.to) return false;
   const Square from = FromSquare(m);
   const Piece kind = KindOf(MovingPiece(m));
   if (t.file >= 0 && FileOf(from) != t.file) return false;
@@ -227,17 +225,14 @@ bool Fits(const MoveText& t, Move m) {
 
 }  // namespace
 
-void SetCastlingNotation(CastlingNotation notation) { castlingNotation = notation; }
-CastlingNotation GetCastlingNotation() { return castlingNotation; }
-
 std::string SquareName(Square s) {
   if (s < 0 || s >= 64) return "-";
   return {char('a' + FileOf(s)), char('8' - RowOf(s))};
 }
 
-std::string MoveToText(Move m) {
+std::string MoveToText(Move m, CastlingNotation notation) {
   char text[TextSize];
-  CoordinateText(m, text);
+  CoordinateText(m, notation, text);
   return text;
 }
 
@@ -250,7 +245,7 @@ std::string MoveToSAN(Move m, Position& pos) {
 // Called for every word of an imported game file: the text is read once and
 // the generated moves are only compared with what it says; the legality test
 // runs only to settle between several moves the text fits.
-Move ParseMove(const char* text, Position& pos) {
+Move ParseMove(const char* text, Position& pos, CastlingNotation notation) {
   MoveText t;
   if (!ReadMoveText(text, t)) return NoMove;
   MoveList list;
@@ -259,7 +254,7 @@ Move ParseMove(const char* text, Position& pos) {
   int fits = 0, legalFits = 0;
   for (int i = 0; i < list.count; ++i) {
     const Move m = list.entries[i].move;
-    if (!Fits(t, m)) continue;
+    if (!Fits(t, m, notation)) continue;
     ++fits;
     found = m;
   }
@@ -271,7 +266,7 @@ Move ParseMove(const char* text, Position& pos) {
   Move castling = NoMove;
   for (int i = 0; i < list.count; ++i) {
     const Move m = list.entries[i].move;
-    if (!Fits(t, m) || !pos.MakeMove(m)) continue;
+    if (!Fits(t, m, notation) || !pos.MakeMove(m)) continue;
     pos.UnmakeMove();
     if (IsCastling(m)) {
       castling = m;

@@ -10,13 +10,12 @@
 // the text): the king's step to its g- or c-file square (e1g1; a Chess960
 // castling that would read as a plain king step takes its rook instead), the
 // king taking its own rook (UCI_Chess960: e1h1, b1a1), or O-O and O-O-O
-// (xboard and the console in a Chess960 game). KingToTarget at start-up.
+// (xboard and the console in a Chess960 game). The front end passes the one
+// its dialect and game call for; standard chess is KingToTarget.
 enum class CastlingNotation { KingToTarget, KingTakesRook, OO };
-void SetCastlingNotation(CastlingNotation notation);
-CastlingNotation GetCastlingNotation();
 
 std::string SquareName(Square s);  // "-" for NoSquare
-std::string MoveToText(Move m);
+std::string MoveToText(Move m, CastlingNotation notation = CastlingNotation::KingToTarget);
 std::string MoveToSAN(Move m, Position& pos);  // tries rivals on pos and restores it
 
 // The generated move of the side to move that the whole text names, or 0:
@@ -26,7 +25,7 @@ std::string MoveToSAN(Move m, Position& pos);  // tries rivals on pos and restor
 // follow: "e2e3e4" and "e2e4q" are no moves. SAN that fits two moves that may
 // both be played names neither. The move may still leave the king in check;
 // MakeMove decides.
-Move ParseMove(const char* text, Position& pos);
+Move ParseMove(const char* text, Position& pos, CastlingNotation notation = CastlingNotation::KingToTarget);
 
 // Whether the text's first word begins with something written as a move,
 // legal or not, whatever follows ("e2e5", "e2e3e4", "Nf9" is not): what an

@@ -69,9 +69,3 @@ bool SameTextIgnoringCase(const std::string& a, const char* b) {
     if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i])) return false;
   return true;
 }
-
-bool IsCommand(const char* line, const char* word, int minLength) {
-  size_t n = 0;
-  while (n < 4095 && line[n] && !IsBlank(line[n])) ++n;
-  return int(n) >= minLength && n <= std::strlen(word) && std::strncmp(line, word, n) == 0;
-}

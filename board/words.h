@@ -25,7 +25,3 @@ double ReadReal(const char* text);   // 0.0 likewise
 
 // Equal but for the case of ASCII letters: how UCI option names and check values compare.
 bool SameTextIgnoringCase(const std::string& a, const char* b);
-
-// The command-word matcher: the line's first word (up to its first blank) must
-// be a prefix of word, the whole word included, at least minLength long.
-bool IsCommand(const char* line, const char* word, int minLength);

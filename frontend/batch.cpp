@@ -17,11 +17,12 @@ int RunBatch(const char* program, int count, char* const* lines) {
     LogInput(std::string(lines[i]) + "\n");  // the transcript holds every line run
     RunLine(lines[i]);
     // What a command queued for the loop is part of its work.
-    while (!CommandQueue.empty()) {
+    while (!CommandQueue.empty() && !QuitRequested()) {
       const std::string queued = CommandQueue.front();
       CommandQueue.pop_front();
       RunLine(queued.c_str());
     }
+    if (QuitRequested()) return 0;  // the later arguments are not run
     if (TakeRefusal()) {
       std::fprintf(stderr, "%s: could not run \"%s\"%s\n", program, lines[i],
                    i + 1 < count ? "; the arguments after it were not run" : "");

@@ -8,6 +8,7 @@
 #include "board/notation.h"
 #include "board/perft.h"
 #include "board/words.h"
+#include "frontend/commands.h"
 #include "frontend/refusal.h"
 #include "io/output.h"
 
@@ -20,7 +21,7 @@ const char BoardLetter[14] = {'-', '-', 'P', 'p', 'N', 'n', 'B', 'b', 'R', 'r', 
 // Each root move's count as it comes, then the sum and the speed.
 struct PerftPrinter final : PerftListener {
   void OnRootMove(Move m, uint64_t count) override {
-    Out(" %s - ", MoveToText(m).c_str());
+    Out(" %s - ", MoveToText(m, GameNotation()).c_str());
     Out("%" PRIu64 "\n", count);
   }
   void OnFinished(uint64_t total, double micros) override {
@@ -55,7 +56,7 @@ void GoPerftCommand(const Position& pos, const char* depthText) {
     return;
   }
   const PerftDivision division = PerftDivide(pos, depth, perftStopHook);
-  for (const RootMoveCount& r : division.moves) Out("%s: %" PRIu64 "\n", MoveToText(r.move).c_str(), r.count);
+  for (const RootMoveCount& r : division.moves) Out("%s: %" PRIu64 "\n", MoveToText(r.move, GameNotation()).c_str(), r.count);
   if (!division.finished) {
     Out("info string perft stopped\n");
     return;
@@ -66,7 +67,7 @@ void GoPerftCommand(const Position& pos, const char* depthText) {
 void ListMoves(const Position& pos) {
   MoveList list;
   GenerateMoves(pos, list);
-  for (int i = 0; i < list.count; ++i) Out("%s ", MoveToText(list.entries[i].move).c_str());
+  for (int i = 0; i < list.count; ++i) Out("%s ", MoveToText(list.entries[i].move, GameNotation()).c_str());
   Out(" -- total %d moves\n", list.count);
 }
 
@@ -81,7 +82,7 @@ void PrintBoard(const Position& pos) {
   }
   if (pos.MoveCount()) {
     Out("\n ");
-    for (int i = 0; i < pos.MoveCount(); ++i) Out("%s ", MoveToText(pos.MoveAt(i)).c_str());
+    for (int i = 0; i < pos.MoveCount(); ++i) Out("%s ", MoveToText(pos.MoveAt(i), GameNotation()).c_str());
     Out("\n ");
   }
   Out("\n");

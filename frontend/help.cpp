@@ -65,8 +65,3 @@ const char* HelpLine(const char* word) {
 const char* const HelpHeader =
     "A move (e2e4, e7e8q, Nf3, O-O) plays it. Commands, of which the first\n"
     "letters are enough as long as they are not another's (b: board, li: limit):\n";
-const char* const HelpFooter =
-    "While a search runs, stop or ? plays the best move found so far (stop also ends\n"
-    "an analysis), exit ends an analysis or EPD run, new abandons it, quit ends the\n"
-    "program; most other lines wait for its end. exit or ? stops a perft; every\n"
-    "other line, quit too, waits for its total.\n";

@@ -19,6 +19,7 @@
 #include "frontend/version.h"
 #include "io/input.h"
 #include "io/output.h"
+#include "search/threads.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench depth must be between 1 and 63\n");
         return 2;
       }
-      pipeFlag = !isatty(1);  // no terminal highlighting into a pipe or a file
+      noHighlighting = !isatty(1);  // no terminal highlighting into a pipe or a file
       InitBitboards();
       InitHashKeys();
       return RunBench(depth);
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
   }
 
   // A batch run highlights only on a terminal, its banner too.
-  if (batch) pipeFlag = !isatty(1);
+  if (batch) noHighlighting = !isatty(1);
   Highlight(true);
   Out("\n%s (%s)\n\n", EngineName, EngineDate);
   Highlight(false);
@@ -102,4 +103,7 @@ int main(int argc, char** argv) {
   game.SetInitial();
   if (batch) return RunBatch(argv[0], argc - 1, argv + 1);
   CommandLoop();
+  // The helpers' threads end before the program does, not inside a search.
+  SetThreads(Searcher(), 1);
+  return 0;
 }

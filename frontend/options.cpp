@@ -13,6 +13,7 @@
 #include "frontend/commands.h"
 #include "frontend/config.h"
 #include "frontend/report.h"
+#include "frontend/session.h"
 #include "io/output.h"
 #include "search/limits.h"
 #include "search/strength.h"
@@ -226,7 +227,7 @@ bool SetHashMegabytes(double megabytes) {
   if (!(megabytes >= 1.0)) megabytes = 1.0;  // also no number at all
   if (megabytes > double(MaxHashMegabytes())) {
     Out("%sHash of %.15g MB refused: this machine can give at most %" PRId64 " MB; it stays at %.15g MB\n",
-        protocolMode == ProtocolMode::Uci ? "info string " : "", megabytes, MaxHashMegabytes(), hashMegabytes);
+        CurrentSession().NotePrefix(), megabytes, MaxHashMegabytes(), hashMegabytes);
     return false;
   }
   hashMegabytes = megabytes;

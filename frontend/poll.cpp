@@ -1,14 +1,15 @@
 // Input read from inside a running search: at most one waiting line per call,
-// never waiting, acting only on the commands a search honours.
+// never waiting, each acted on as its row of the command table says for the
+// work in progress.
 #include "frontend/poll.h"
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "board/notation.h"
 #include "board/words.h"
+#include "frontend/command_table.h"
 #include "frontend/board_commands.h"
 #include "frontend/commands.h"
 #include "frontend/options.h"
@@ -73,141 +74,120 @@ void Keep(const std::string& line) {
 // search; true when the line was that change.
 bool MultiPvChange(SearchWorker& w, const char* line) { return SetOptionInSearch(w, line); }
 
-void WhileAnalysing(SearchWorker& w, const std::string& text) {
-  const char* line = text.c_str();
-  if (ParseMove(line, game)) {
-    // The move is played in force mode and the new position analysed.
-    w.stopFlag = StopRequest::Abandon;
-    Keep("force");
-    Keep(text);
-    Keep("analyze");
-  } else if (IsCommand(line, "board", 1)) {
-    PrintBoard(game);
-  } else if (IsCommand(line, "quit", 1)) {
-    std::exit(0);
-  } else if (IsCommand(line, "isready", 7)) {
-    Out("readyok\n");
-  } else if (IsCommand(line, ".", 1)) {
-    // A request for the analysis status, which only means something now; no
-    // status lines are offered, and it would otherwise pile up until exit.
-  } else if (IsCommand(line, "ping", 4) && keptLines == 0) {
-    RunLine(line);  // everything before it has been dealt with
-  } else if (IsCommand(line, "exit", 2) || IsCommand(line, "stop", 2)) {
-    w.stopFlag = StopRequest::Abandon;
-  } else if (IsCommand(line, "new", 3)) {
-    w.stopFlag = StopRequest::Abandon;
-    Keep(text);
-  } else if (IsCommand(line, "setoption", 8)) {
-    if (!MultiPvChange(w, line)) Keep(text);
-  } else if (IsCommand(line, "undo", 4) || IsCommand(line, "remove", 6)) {
-    w.stopFlag = StopRequest::Abandon;
-    Keep("undo");
-    Keep("analyze");
-  } else if (IsCommand(line, "setboard", 8)) {
-    // An edited position is analysed in its turn.
-    w.stopFlag = StopRequest::Abandon;
-    Keep(text);
-    Keep("analyze");
-  } else {
-    Keep(text);
+enum class BusyWith { Thinking, Pondering, Analysing, Epd };
+
+BusyAction ActionOf(const BusyActions& actions, BusyWith busy) {
+  switch (busy) {
+    case BusyWith::Thinking: return actions.thinking;
+    case BusyWith::Pondering: return actions.pondering;
+    case BusyWith::Analysing: return actions.analysing;
+    case BusyWith::Epd: return actions.epd;
   }
+  return BusyAction::Keep;
 }
 
-// The engine's own pondering under xboard: the expected move makes the search
-// the engine's own; lines that change nothing wait for after the move, and
-// the clock is taken in at once for that move; anything that changes the
-// game (another move, new, force, undo, setboard, level, ...) ends it first.
-void WhilePondering(SearchWorker& w, const std::string& text) {
+void Act(SearchWorker& w, BusyAction action, const CommandRow* row, const std::string& text) {
   const char* line = text.c_str();
-  if (const Move m = ParseMove(line, game)) {
-    if (m == PonderExpected()) {
-      TakePonderHit(w);
-    } else {
+  switch (action) {
+    case BusyAction::Keep: Keep(text); break;
+    case BusyAction::RunNow: row->handler(line); break;
+    case BusyAction::RunInOrder:
+      // A pong must follow what came before it: only when nothing waits.
+      if (keptLines == 0)
+        row->handler(line);
+      else
+        Keep(text);
+      break;
+    case BusyAction::Ignore: break;
+    case BusyAction::StopAndPlay:
+      // Before the first best line there is nothing to play yet: the search
+      // stops as soon as it has one (and no longer sleeps under strength limiting).
+      if (w.bestLine.empty())
+        w.stopWhenPlayable = true;
+      else
+        w.stopFlag = StopRequest::Play;
+      break;
+    case BusyAction::Abandon: w.stopFlag = StopRequest::Abandon; break;
+    case BusyAction::AbandonAndKeep:
       w.stopFlag = StopRequest::Abandon;
       Keep(text);
+      break;
+    case BusyAction::Quit:
+      // The search unwinds and says nothing more; the loop then ends the program.
+      RequestQuit();
+      w.stopFlag = StopRequest::Abandon;
+      break;
+    case BusyAction::TakeBack:
+      // undo and remove alike: one move back, as the analysed side's
+      w.stopFlag = StopRequest::Abandon;
+      Keep("undo");
+      Keep("analyze");
+      break;
+    case BusyAction::Reanalyse:
+      w.stopFlag = StopRequest::Abandon;
+      Keep(text);
+      Keep("analyze");
+      break;
+    case BusyAction::LineCount:
+      if (!MultiPvChange(w, line)) Keep(text);
+      break;
+    case BusyAction::EndPondering:
+      if (w.main->pondering && PonderExpected())
+        PlayExpectedReply(w);
+      else if (w.main->pondering)  // UCI's ponderhit; without a ponder search it means nothing
+        PonderHit(*w.main, w.main->limitsAfterPonder);
+      break;
+  }
+}
+
+// One line read during a search: a move of the game first, as at rest, then
+// the command table's row for what the engine is busy with.
+void WhileBusy(SearchWorker& w, const std::string& text, BusyWith busy) {
+  const char* line = text.c_str();
+  if (const Move m = ParseMove(line, game, GameNotation())) {
+    if (busy == BusyWith::Analysing) {
+      // The move is played in force mode and the new position analysed.
+      w.stopFlag = StopRequest::Abandon;
+      Keep("force");
+      Keep(text);
+      Keep("analyze");
+    } else if (busy == BusyWith::Pondering) {
+      // The expected move turns the search into the engine's own; any other ends it.
+      Act(w, m == PonderExpected() ? BusyAction::EndPondering : BusyAction::AbandonAndKeep, nullptr, text);
+    } else {
+      Keep(text);
     }
-  } else if (IsCommand(line, "quit", 1)) {
-    std::exit(0);
-  } else if (IsCommand(line, "isready", 7)) {
-    Out("readyok\n");
-  } else if (IsCommand(line, "time", 2) || IsCommand(line, "hard", 4) || IsCommand(line, "ping", 4)) {
-    // Every line kept so far changes nothing, so a pong may come now. The
-    // lines kept stay kept: running a line starts its own count of them.
-    const size_t kept = keptLines;
-    RunLine(line);
-    keptLines = kept;
-  } else if (IsTableCommand(line) || LooksLikeMove(line) || IsCommand(line, "result", 6)) {
-    w.stopFlag = StopRequest::Abandon;
-    Keep(text);
-  } else {
-    Keep(text);  // otim, post, computer and the like: as after the move
+    return;
   }
-}
-
-void WhileThinking(SearchWorker& w, const std::string& text) {
-  const char* line = text.c_str();
-  if (w.main->pondering && PonderExpected()) {
-    WhilePondering(w, text);
-  } else if (IsCommand(line, "ponderhit", 9)) {
-    // The go ponder's limits from now on; without a ponder search it means nothing.
-    if (w.main->pondering) PonderHit(*w.main, w.main->limitsAfterPonder);
-  } else if (IsCommand(line, "quit", 1)) {
-    std::exit(0);
-  } else if (IsCommand(line, "isready", 7)) {
-    Out("readyok\n");
-  } else if (IsCommand(line, "?", 1) || IsCommand(line, "stop", 4)) {
-    // Before the first best line there is nothing to play yet: the search
-    // stops as soon as it has one (and no longer sleeps under strength limiting).
-    if (w.bestLine.empty())
-      w.stopWhenPlayable = true;
-    else
-      w.stopFlag = StopRequest::Play;
-  } else if (IsCommand(line, "new", 3) || IsCommand(line, "result", 6)) {
-    // No move for a game that is over; the kept new then starts the next one.
-    w.stopFlag = StopRequest::Abandon;
-    Keep(text);
-  } else if (IsCommand(line, "setoption", 8)) {
-    if (!MultiPvChange(w, line)) Keep(text);
-  } else {
-    Keep(text);
-  }
-}
-
-void DuringEpd(SearchWorker& w, const std::string& text) {
-  const char* line = text.c_str();
-  if (IsCommand(line, "board", 1)) {
-    PrintBoard(game);
-  } else if (IsCommand(line, "quit", 1)) {
-    std::exit(0);
-  } else if (IsCommand(line, "exit", 2)) {
-    w.stopFlag = StopRequest::Abandon;
-  } else if (IsCommand(line, "new", 3)) {
-    w.stopFlag = StopRequest::Abandon;
-    Keep(text);
-  } else {
-    Keep(text);
-  }
+  const CommandRow* row = FindCommand(line);
+  // The engine's own pondering gives way to what reads as a move, legal or not.
+  const BusyAction other =
+      busy == BusyWith::Pondering && LooksLikeMove(line) ? BusyAction::AbandonAndKeep : BusyAction::Keep;
+  Act(w, row ? ActionOf(row->busy, busy) : other, row, text);
 }
 
 }  // namespace
 
 bool inputPolling = true;
 
-void PollSearchInput(SearchWorker& w) {
+bool PollSearchInput(SearchWorker& w) {
   // Once a stop is pending the search is unwinding: waiting lines are left
   // for the command loop.
-  if (!inputPolling || w.stopFlag != StopRequest::None || w.stopWhenPlayable) return;
+  if (!inputPolling || w.stopFlag != StopRequest::None || w.stopWhenPlayable) return false;
   std::string line;
   if (!NextLine(line)) {
     if (inputEnded) AtEndOfInput(w);
-    return;
+    return false;
   }
   switch (w.engineState) {
-    case EngineState::Analysing: WhileAnalysing(w, line); break;
-    case EngineState::Thinking: WhileThinking(w, line); break;
-    case EngineState::Epd: DuringEpd(w, line); break;
+    case EngineState::Analysing: WhileBusy(w, line, BusyWith::Analysing); break;
+    case EngineState::Thinking:
+      WhileBusy(w, line, w.main->pondering && PonderExpected() ? BusyWith::Pondering : BusyWith::Thinking);
+      break;
+    case EngineState::Epd: WhileBusy(w, line, BusyWith::Epd); break;
     default: Keep(line); break;
   }
+  return true;
 }
 
 // A count is worth its end: even quit waits for it (and then ends the program
@@ -216,7 +196,8 @@ bool PerftShouldStop() {
   if (!inputPolling) return false;
   std::string line;
   if (!NextLine(line)) return false;
-  if (IsCommand(line.c_str(), "exit", 2) || IsCommand(line.c_str(), "?", 1)) return true;
+  const CommandRow* row = FindCommand(line.c_str());
+  if (row && row->busy.perft == BusyAction::Abandon) return true;
   Keep(line);
   return false;
 }

@@ -6,12 +6,14 @@ struct SearchWorker;
 
 // Off for batch runs such as bench, whose standard input is not an interface.
 extern bool inputPolling;
-// Looks at waiting input during a search: acts on the few commands a search
-// honours and keeps every other line, in order, at the front of CommandQueue.
+// Looks at waiting input during a search: acts on each line as its row of the
+// command table says for the work in progress, keeping what waits for the
+// search's end, in order, at the front of CommandQueue.
 // At the end of input a bounded search (depth, nodes, time, an EPD run) goes
 // on to its answer; an endless one (go infinite, analyze) stops as if told
 // to. Either way the kept lines run after it.
-void PollSearchInput(SearchWorker& worker);
+// True when it read a line.
+bool PollSearchInput(SearchWorker& worker);
 // The same for the perft command: true when it is to stop (exit or ?); every
 // other line, quit included, is kept for after the count, and the end of
 // input lets it finish.

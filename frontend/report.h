@@ -1,26 +1,25 @@
 #pragma once
-// The search's events as text in the dialect in use: one progress report per
-// iteration, the move played, game results, EPD verdicts and scores, and the
-// hash sizes.
+// What every dialect's reporter shares: the EPD run's lines, which name each
+// iteration in the dialect's own form, and the hash sizes.
 
 #include "search/report.h"
 #include "search/tt.h"
 
-struct ProtocolReporter : SearchReporter {
-  void OnSearchStart(const Position& root) override;
-  void OnBookMove(const std::string& candidates) override;
-  void OnCurrentMove(const SearchWorker& worker, Move m, int number) override;
-  void OnIteration(const SearchWorker& worker, const Position& root, int depth, int score,
-                   const char* suffix) override;
-  void OnBestMove(Move m, Move reply) override;
-  void OnGameOver(GameOver result) override;
-  void OnNoMove() override;
+struct DialectReporter : SearchReporter {
+  // One iteration in the dialect's form: play, analysis and EPD runs alike.
+  virtual void PrintIteration(const SearchWorker& worker, const Position& root, int depth, int score, int bound) = 0;
+  void OnIteration(const SearchWorker& worker, const Position& root, int depth, int score, int bound) override {
+    PrintIteration(worker, root, depth, score, bound);
+  }
   void OnEpdPosition(const std::string& line, bool lineFeed) override;
-  void OnEpdIteration(const SearchWorker& worker, const Position& root, int depth, int score, const char* suffix,
-                      bool found, bool last) override;
+  void OnEpdIteration(const SearchWorker& worker, const Position& root, int depth, int score, int bound, bool found,
+                      bool last) override;
   void OnEpdScore(const EpdTotals& totals) override;
   void OnEpdRefused(int32_t lineNumber) override;
 };
 
-// Shortages always; the sizes unless the dialect is UCI.
+// Shortages always; the sizes when the session shows them.
 void PrintHashSizes(const HashSizes& sizes);
+
+// A game's end as a result line: "1-0 {White mates}" and the like.
+void SayResult(GameOver result);

@@ -30,8 +30,8 @@ Readiness TestInput() {
 
 void InitInput() {
   Out("init input...\n");
-  pipeFlag = !isatty(0);
-  if (pipeFlag) std::signal(SIGINT, SIG_IGN);
+  noHighlighting = !isatty(0);
+  if (noHighlighting) std::signal(SIGINT, SIG_IGN);
   std::fflush(stdout);  // the banner is still in the buffer
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stdin, nullptr, _IONBF, 0);
@@ -56,12 +56,6 @@ bool ReadInputLineOrEnd(std::string& line) {
   if (!ReadLine(stdin, line, &asRead)) return false;
   LogInput(asRead);
   return true;
-}
-
-std::string ReadInputLine() {
-  std::string line;
-  if (!ReadInputLineOrEnd(line)) std::exit(0);
-  return line;
 }
 
 bool ReadLine(FILE* file, std::string& line, std::string* asRead) {

@@ -12,10 +12,8 @@ void InitBatchOutput();
 // True when a byte is waiting on standard input. Ends the program (status 1)
 // when standard output reports an exceptional condition and nothing is waiting.
 bool InputAvailable();
-// Reads one whole line (logged as read) without its line end (LF or CR LF).
-// End of input ends the program as "quit" does: the interface has gone away.
-std::string ReadInputLine();
-// As ReadInputLine, but false at the end of input.
+// Reads one whole line (logged as read) without its line end (LF or CR LF);
+// false at the end of input.
 bool ReadInputLineOrEnd(std::string& line);
 
 // Reads one whole line, of any real length, and removes its line end: the line feed

@@ -3,9 +3,8 @@
 #include <cstdarg>
 #include <vector>
 
-ProtocolMode protocolMode = ProtocolMode::Console;
 FILE* LogFile = nullptr;
-bool pipeFlag = false;
+bool noHighlighting = false;
 
 namespace {
 
@@ -50,7 +49,7 @@ void OutTerminalOnly(const char* format, ...) {
 }
 
 void Highlight(bool on) {
-  if (!pipeFlag) std::fputs(on ? "\033[1m" : "\033[m", stdout);
+  if (!noHighlighting) std::fputs(on ? "\033[1m" : "\033[m", stdout);
 }
 
 void LogInput(const std::string& line) {

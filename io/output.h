@@ -1,15 +1,12 @@
 #pragma once
 // The one print routine: standard output plus a copy to the transcript, and
-// the dialect that decides the form of every line printed.
+// the terminal's bold for what stands out.
 
 #include <cstdio>
 #include <string>
 
-enum class ProtocolMode { Console = 0, Xboard = 1, Uci = 2 };
-
-extern ProtocolMode protocolMode;
 extern FILE* LogFile;  // fendo.log when the settings ask for it, else null
-extern bool pipeFlag;  // standard input is not a terminal: no highlighting
+extern bool noHighlighting;  // not a terminal: Highlight writes nothing
 
 void Out(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void OutTerminalOnly(const char* format, ...) __attribute__((format(printf, 1, 2)));  // not logged

@@ -5,7 +5,6 @@
 #include "board/movegen.h"
 #include "book/book.h"
 #include "eval/evaluate.h"
-#include "io/input.h"
 #include "search/search.h"
 #include "search/strength.h"
 #include "search/threads.h"
@@ -43,8 +42,8 @@ void AwaitStop(MainWorker& w, bool infinite) {
     return w.stopFlag == StopRequest::None && !w.stopWhenPlayable && (infinite || w.pondering);
   };
   while (waiting()) {
-    w.PollInput();  // also the kept lines that arrived before the go
-    if (waiting() && !InputAvailable()) SleepMs(2);
+    // Also the kept lines that arrived before the go; a pause only when no line came.
+    if (!w.PollInput() && waiting()) SleepMs(2);
   }
   if (w.stopFlag == StopRequest::None) w.stopFlag = StopRequest::Play;  // a stop that came without a best line, or a hit
 }
@@ -233,7 +232,7 @@ DeepeningEnd IterativeDeepening(SearchWorker& w, const Position& root, const Dee
     if (w.stopFlag != StopRequest::None) return DeepeningEnd::Stopped;
     if (v > alpha) CopyLine(w.bestLine, w.pv[0]);
 
-    const char* suffix = "";
+    int bound = BoundExact;
     if (v > alpha && v < beta) {
       settledDepth = depth;
       if (policy.onSettled) policy.onSettled();
@@ -241,21 +240,21 @@ DeepeningEnd IterativeDeepening(SearchWorker& w, const Position& root, const Dee
       beta = v + AspirationWindow;
     } else {
       const bool failHigh = v >= beta;
-      suffix = failHigh ? "!" : "?";
+      bound = failHigh ? BoundLower : BoundUpper;
       if (policy.onUnsettled) policy.onUnsettled();
       --w.iterationDepth;
       if (failHigh || policy.reopenBothSides) beta = Infinity;
       if (!failHigh || policy.reopenBothSides) alpha = -Infinity;
     }
-    const Iteration it = {depth, v, suffix, policy.reportSettledDepth ? settledDepth : depth};
+    const Iteration it = {depth, v, bound, policy.reportSettledDepth ? settledDepth : depth};
     if (policy.onFinished && policy.onFinished(it)) return DeepeningEnd::Finished;
     if (++w.iterationDepth == MaxPly) return DeepeningEnd::DepthCap;
   }
 }
 
-void ReportIteration(MainWorker& w, const Position& root, int depth, int score, const char* suffix) {
+void ReportIteration(MainWorker& w, const Position& root, int depth, int score, int bound) {
   if (w.strength.strengthLimited) OutputThrottle(w);
-  if (w.reporter) w.reporter->OnIteration(w, root, depth, score, suffix);
+  if (w.reporter) w.reporter->OnIteration(w, root, depth, score, bound);
 }
 
 void Think(MainWorker& w, Game& game, const SearchRequest& request) {
@@ -308,7 +307,7 @@ void Think(MainWorker& w, Game& game, const SearchRequest& request) {
     }
   };
   play.onFinished = [&w, &copy, &request](const Iteration& it) {
-    ReportIteration(w, copy, it.reportDepth, it.score, it.suffix);
+    ReportIteration(w, copy, it.reportDepth, it.score, it.bound);
     if (!request.infinite && !w.bestLine.empty() && it.score + w.iterationDepth >= MateScore) {
       if (w.pondering)
         w.ponderMateFound = true;
@@ -348,7 +347,7 @@ void Analyze(MainWorker& w, const Position& position) {
   DeepeningPolicy analysis;
   analysis.reopenBothSides = true;
   analysis.onFinished = [&w, &copy](const Iteration& it) {
-    ReportIteration(w, copy, it.depth, it.score, it.suffix);
+    ReportIteration(w, copy, it.depth, it.score, it.bound);
     return false;
   };
   const HelperSearch helpers(w, copy);

@@ -30,7 +30,7 @@ struct SearchRequest {
 struct Iteration {
   int depth;           // the depth searched
   int score;
-  const char* suffix;  // "!" after a fail high, "?" after a fail low, "" otherwise
+  int bound;           // BoundLower after a fail high, BoundUpper after a fail low, else BoundExact
   int reportDepth;     // the depth the report names
 };
 
@@ -70,4 +70,4 @@ Move ExpectedReply(const SearchWorker& worker, const Position& position, Move m)
 // Searches without limits until a stop: analysis of the position.
 void Analyze(MainWorker& worker, const Position& position);
 // The worker's iteration report, slowed to the strength limit first.
-void ReportIteration(MainWorker& worker, const Position& root, int depth, int score, const char* suffix);
+void ReportIteration(MainWorker& worker, const Position& root, int depth, int score, int bound);

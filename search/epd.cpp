@@ -118,7 +118,7 @@ void EpdPosition(MainWorker& w, const Position& position, const char* line, int3
 
     // 3. Report
     if (w.strength.strengthLimited) OutputThrottle(w);
-    if (w.reporter) w.reporter->OnEpdIteration(w, copy, it.depth, it.score, it.suffix, found, hits >= requiredHits);
+    if (w.reporter) w.reporter->OnEpdIteration(w, copy, it.depth, it.score, it.bound, found, hits >= requiredHits);
     return hits >= requiredHits;
   };
   // A stop (time limit or input) leaves the iteration it ends unjudged.

@@ -17,10 +17,10 @@ struct SearchReporter {
   virtual void OnSearchStart(const Position& /*root*/) {}
   virtual void OnBookMove(const std::string& /*candidates*/) {}  // "e4 75%, d4 25%"
   virtual void OnCurrentMove(const SearchWorker&, Move /*m*/, int /*number*/) {}  // each root move searched
-  // An iteration finished: the worker holds its lines; suffix is "!" after a
-  // fail high, "?" after a fail low, "" otherwise.
+  // An iteration finished: the worker holds its lines; bound is BoundLower
+  // after a fail high, BoundUpper after a fail low, BoundExact otherwise.
   virtual void OnIteration(const SearchWorker&, const Position& /*root*/, int /*depth*/, int /*score*/,
-                           const char* /*suffix*/) {}
+                           int /*bound*/) {}
   // The move played, and the reply its line expects (NoMove: none, or none legal).
   virtual void OnBestMove(Move /*m*/, Move /*reply*/) {}
   virtual void OnGameOver(GameOver) {}    // at the root, instead of a search
@@ -31,7 +31,7 @@ struct SearchReporter {
   // and the running score after each position.
   virtual void OnEpdPosition(const std::string& /*line*/, bool /*lineFeed*/) {}
   virtual void OnEpdIteration(const SearchWorker&, const Position& /*root*/, int /*depth*/, int /*score*/,
-                              const char* /*suffix*/, bool /*found*/, bool /*last*/) {}
+                              int /*bound*/, bool /*found*/, bool /*last*/) {}
   virtual void OnEpdScore(const EpdTotals&) {}
   // A line that holds no playable position: it is not searched, and counts
   // as neither solved nor tested. lineNumber counts from 1.

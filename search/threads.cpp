@@ -226,18 +226,18 @@ void HelperSearch::Stop() {
   team = nullptr;
 }
 
-void TeamPoll(SearchWorker& w) {
+bool TeamPoll(SearchWorker& w) {
   SearchTeam& team = *w.seat.team;
   team.published[w.seat.index].nodes.store(w.nodes, std::memory_order_relaxed);
   if (w.seat.index != 0) {
     if (team.stop.load(std::memory_order_relaxed)) w.stopFlag = StopRequest::Abandon;
-    return;
+    return false;
   }
   const SearchLimits& l = w.limits;
   if (l.nodeLimit != 0 && w.stopFlag == StopRequest::None && !w.bestLine.empty() &&
       (w.engineState == EngineState::Thinking || w.engineState == EngineState::Epd) && TeamNodes(w) >= l.nodeLimit)
     w.stopFlag = StopRequest::Play;
-  if (w.main && w.main->poll) w.main->poll(w);
+  return w.main && w.main->poll && w.main->poll(w);
 }
 
 uint64_t TeamNodes(const SearchWorker& w) {

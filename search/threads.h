@@ -44,6 +44,6 @@ class HelperSearch {
 // The team's part of a worker's input poll: it publishes the worker's node
 // count; a helper takes over the main worker's stop, and the main worker stops
 // on the node limit counted over all, then reads the input as it would alone.
-void TeamPoll(SearchWorker& worker);
+bool TeamPoll(SearchWorker& worker);
 // The nodes of all workers: the worker's own and the others' as last published.
 uint64_t TeamNodes(const SearchWorker& worker);

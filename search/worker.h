@@ -43,8 +43,8 @@ struct EntryHint {
 struct SearchWorker;
 struct MainWorker;
 // Looks at waiting input during a search, acting on the commands a search
-// honours; without one a search reads no input.
-using InputPoll = void (*)(SearchWorker&);
+// honours; true when it read a line. Without one a search reads no input.
+using InputPoll = bool (*)(SearchWorker&);
 
 // Input is looked at once every 8192 nodes: a few milliseconds, so that stop
 // and isready are answered at once without costing the search. Workers of a
@@ -136,7 +136,8 @@ struct SearchWorker {
   // the clock started.
   void Begin(EngineState searchState);
   void ClearKillersAndHistory();
-  inline void PollInput();
+  // True when a line was read: a search that only waits for input pauses otherwise.
+  inline bool PollInput();
   // The nodes of the whole search, helpers' included.
   uint64_t TotalNodes() const { return seat.team ? TeamNodes(*this) : nodes; }
   int32_t ElapsedMs() const { return clock.ElapsedMs(); }
@@ -173,11 +174,9 @@ struct MainWorker : SearchWorker, MainSearch {
   }
 };
 
-inline void SearchWorker::PollInput() {
-  if (seat.team)
-    TeamPoll(*this);
-  else if (main && main->poll)
-    main->poll(*this);
+inline bool SearchWorker::PollInput() {
+  if (seat.team) return TeamPoll(*this);
+  return main && main->poll && main->poll(*this);
 }
 
 void CopyLine(std::vector<Move>& to, const Line& from);  // to gets the moves of from

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "frontend/command_table.h"
+#include "frontend/session.h"
 #include "board/words.h"
 #include "book/book.h"
 #include "eval/evaluate.h"
@@ -74,7 +76,7 @@ bool Skipped(const char* line) {
 // The state start-up leaves, so that every input runs alone.
 void Reset(ProtocolMode mode) {
   game.SetInitial();
-  protocolMode = mode;
+  SetProtocolMode(mode);
   forceMode = false;
   MainWorker& worker = Searcher();
   worker.engineState = EngineState::Idle;

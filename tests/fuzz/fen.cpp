@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "frontend/session.h"
 #include "board/movegen.h"
 #include "board/perft.h"
 #include "frontend/commands.h"
@@ -121,16 +122,15 @@ void CheckNotation(Position& pos) {
 
 // One bounded iteration always; the whole driver at depth 2 where that is quick.
 void CheckSearch(const Position& pos) {
-  protocolMode = ProtocolMode::Console;
+  SetProtocolMode(ProtocolMode::Console);
   forceMode = false;
   ClearHash();
   const bool quick = fuzz::QuickToSearch(pos);
   if (!quick) return;
   // The engine's worker under the settings' defaults, as the commands prepare it.
   Settings = SearchSettings();
-  static ProtocolReporter reporter;  // its text goes to /dev/null, but it is written
   MainWorker& worker = Searcher();
-  worker.reporter = &reporter;
+  worker.reporter = &CurrentSession().Reporter();  // its text goes to /dev/null, but it is written
   worker.multiPV = Settings.multiPV;
   worker.strength = Settings.strength;
   SearchRequest request;

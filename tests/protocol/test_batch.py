@@ -94,7 +94,7 @@ REFUSED = [
     ("an unknown command", ["hello"], b"Unknown command: hello\n"),
     ("an empty line", [""], b"Unknown command: \n"),
     ("an illegal move", ["setboard " + PINNED, "e2d3"], b"Illegal move: e2d3\n"),
-    ("a move that is no move here", ["e2e5"], b"Unknown command: e2e5\n"),
+    ("a move that is no move here", ["e2e5"], b"Illegal move: e2e5\n"),
     ("epdtest without a file", ["epdtest"], b"usage: epdtest <file.epd> <seconds>\n"),
     ("epdtest of a missing file", ["epdtest missing.epd"], b"Unable to open file: missing.epd\n"),
     ("load of a missing file", ["load missing.fen"], b"Can't open file: missing.fen\n"),

@@ -192,6 +192,36 @@ def help_lists_commands(binary):
         raise Failure("help does not list %s: %s" % (sorted(missing), show(out)))
 
 
+# What help lists in each dialect: words it must name and words it must not.
+DIALECT_HELP = [
+    ("uci", b"uciok\n", ["go", "isready", "position", "setoption", "uci", "quit", "help"],
+     ["perft", "board", "protover", "setboard", "epdtest"]),
+    ("xboard", None, ["protover", "setboard", "ping", "go", "force", "new", "level", "st", "quit", "help"],
+     ["position", "setoption", "perft", "epdtest", "mirror"]),
+]
+
+
+def dialect_help(dialect, answer, named, unnamed):
+    """help after xboard or uci lists that dialect's commands only."""
+    def run(binary):
+        with Engine(binary) as e:
+            e.until_prompt()
+            e.send(dialect)
+            if answer:
+                e.read_until(answer)
+            e.send("help")
+            e.send("ping 7")
+            out, _ = e.read_until(b"pong 7\n")
+            e.send("quit")
+            e.expect_exit(0)
+        words = [line[2:].split()[0] for line in out.decode("latin-1").split("\n") if line.startswith("  ")]
+        missing = [w for w in named if w not in words]
+        extra = [w for w in unnamed if w in words]
+        if missing or extra:
+            raise Failure("%s help lacks %s, lists %s: %s" % (dialect, missing, extra, show(out)))
+    return run
+
+
 def perft_exit(binary):
     """ex typed during a deep perft ends it; another line read on the way is kept
     and runs after it; the position is untouched."""
@@ -414,6 +444,7 @@ CASES = [
     ("quit, q and qu end with status 0", quit_forms),
     ("end of input ends with status 0, after a perft's total", end_of_input),
     ("help lists the commands", help_lists_commands),
+] + [("help after %s" % d, dialect_help(d, *rest)) for d, *rest in DIALECT_HELP] + [
     ("unknown commands", session([
         ("hello", "Unknown command: hello\n", "White(1): "),
         ("NEW", "Unknown command: NEW\n"),          # case-sensitive
@@ -424,8 +455,12 @@ CASES = [
         ("stop", "Unknown command: stop\n"),
         ("exit", "Unknown command: exit\n"),
         ("", "Unknown command: \n"),
-        ("e2e5", "Unknown command: e2e5\n"),        # no such move: not a move, not a command
+        ("e2e5", "Illegal move: e2e5\n"),           # written as a move: no such move here
         ("E2E4", "Unknown command: E2E4\n"),
+        # the echo of a long line is cut after 100 characters
+        ("x" * 150, "Unknown command: %s...\n" % ("x" * 100)),
+        ("e2e5" + "x" * 150, "Illegal move: e2e5%s...\n" % ("x" * 96)),
+        ("y" * 100, "Unknown command: %s\n" % ("y" * 100)),
     ])),
     ("short forms", session([
         ("b", INITIAL_BOARD),
@@ -448,8 +483,8 @@ CASES = [
         ("e2e4", "", "Black(1): "),
         ("e7e5", "", "White(2): "),
         ("Nf3", "", "Black(2): "),      # SAN is read too
-        ("e7e5", "Unknown command: e7e5\n", "Black(2): "),  # that pawn has moved
-        ("Nc6 ?!", "Unknown command: Nc6 ?!\n", "Black(2): "),  # nothing may follow a move
+        ("e7e5", "Illegal move: e7e5\n", "Black(2): "),  # that pawn has moved
+        ("Nc6 ?!", "Illegal move: Nc6 ?!\n", "Black(2): "),  # nothing may follow a move
         ("Nc6?!", "", "White(3): "),    # but its marks may
         fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -"),
     ])),
@@ -545,7 +580,7 @@ CASES = [
         ("setboard 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", ""),
         ("e2d3", "Illegal move: e2d3\n", "White(1): "),
         ("Bd3", "Illegal move: Bd3\n"),
-        ("e1e2", "Unknown command: e1e2\n"),   # own piece there: not generated
+        ("e1e2", "Illegal move: e1e2\n"),      # own piece there: not generated, still a move's text
         fen("4k3/4r3/8/8/8/8/4B3/4K3 w - -"),
         ("force", ""),
         ("e1d1", "", "Black(1): "),
@@ -580,9 +615,10 @@ CASES = [
     ], files=LOAD_FILES)),
     ("a game longer than the history", long_game),
     ("overlong, binary and tabbed lines", session([
-        (LONG, "Unknown command: %s\n" % LONG),  # a line is read whole however long
-        ("b" * 4094, "Unknown command: %s\n" % ("b" * 4094)),
-        ("c" * 4095, "Unknown command: %s\n" % ("c" * 4095)),
+        # a line is read whole however long; its echo is cut
+        (LONG, "Unknown command: %s...\n" % LONG[:100]),
+        ("b" * 4094, "Unknown command: %s...\n" % ("b" * 100)),
+        ("c" * 4095, "Unknown command: %s...\n" % ("c" * 100)),
         (b"\x01\x02\x7f\x80\xfe\xff", b"Unknown command: \x01\x02\x7f\x80\xfe\xff\n"),
         (b"ab\x00cd", "Unknown command: ab\n"),
         fen(INITIAL_FEN),

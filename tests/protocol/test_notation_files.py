@@ -63,8 +63,8 @@ console_blanks = console([
     ("force", ""),
     ("\te2e4 ", ""),
     ("fen", AFTER_E4 + "\n\n"),
-    ("e7e5 e2e4", "Unknown command: e7e5 e2e4\n"),  # nothing may follow a move
-    ("e2e3e4", "Unknown command: e2e3e4\n"),
+    ("e7e5 e2e4", "Illegal move: e7e5 e2e4\n"),  # nothing may follow a move
+    ("e2e3e4", "Illegal move: e2e3e4\n"),
     ("fen", AFTER_E4 + "\n\n"),
 ])
 

@@ -256,7 +256,10 @@ def undo_during_analysis(binary):
 
 
 # Lines that end an analysis without starting another.
-ENDERS = ["exit", "ex", "stop", "sto", "st", "st 5"]
+ENDERS = ["exit", "ex", "stop"]
+# Lines that are no stop, kept for the analysis' end: st is the time per move,
+# and stop is written whole.
+GOERS = ["st 5", "st", "sto"]
 # Lines that an analysis keeps for its end, in order; they leave it running.
 KEPT = ["e", "?", "result 1-0", "ping 9", "force", "sd 3", "quitx", "fen", "setoption name Hash value 64", "xyz"]
 
@@ -270,6 +273,20 @@ def ends_analysis(line):
             settle(e)
             run_steps(e, [("e7e5", "")])
             check_fen(e, AFTER_E4_E5, "after %s and a move" % line)
+            quit_engine(e)
+    return run
+
+
+def goes_on_analysing(line):
+    """The line leaves the analysis running: the next move starts it again."""
+    def run(binary):
+        with analysing(binary, ["e2e4"]) as e:
+            e.send(line)
+            e.send("e7e5")
+            e.read_until(b"\n" + AFTER_E4_E5.encode() + b"\n\n", what="the analysis after e7e5")
+            e.send("exit")
+            settle(e)
+            check_fen(e, AFTER_E4_E5, "after exit")
             quit_engine(e)
     return run
 
@@ -381,6 +398,7 @@ CASES = [
     ("a move during analysis", move_during_analysis),
     ("undo and remove during analysis", undo_during_analysis),
 ] + [("%s ends the analysis" % line, ends_analysis(line)) for line in ENDERS] + [
+    ("%s leaves the analysis running" % line, goes_on_analysing(line)) for line in GOERS] + [
     ("new ends the analysis and starts a new game", new_ends_analysis),
     ("lines kept during the analysis", analysis_keeps_lines),
     ("board during analysis", board_during_analysis),

@@ -183,6 +183,31 @@ def analysis_on_threads(binary):
         e.expect_exit(0)
 
 
+# Searches on 4 threads that only quit ends: the line that sets the threads,
+# the lines that start the search, and what its reports look like.
+QUIT_SEARCHES = [
+    ("go infinite", "uci", "setoption name Threads value 4", ["position fen " + MIDDLEGAME, "go infinite"], INFO_PV),
+    ("analyze", "xboard", "cores 4", ["setboard " + MIDDLEGAME, "analyze"], THINKING),
+    ("go under sd 60", "xboard", "cores 4", ["setboard " + MIDDLEGAME, "sd 60", "go"], THINKING),
+]
+
+
+def quit_on_threads(dialect, threads, lines, report):
+    """quit during the search: the helpers are ended and the program exits with
+    status 0, without a move."""
+    def run(binary):
+        with start(binary, dialect) as e:
+            e.send(threads)
+            for line in lines:
+                e.send(line)
+            e.read_until(report)
+            e.send("quit")
+            rest = e.expect_exit(0)
+            if b"move" in rest:
+                raise Failure("a move after quit: %s" % show(rest))
+    return run
+
+
 CASES = [
     ("the Threads option", uci_option),
     ("Threads in Fendo.ini", ini_setting),
@@ -191,7 +216,7 @@ CASES = [
     ("go nodes on 4 threads", go_nodes_total),
     ("Threads changed between and during searches", change_between_and_during),
     ("analysis on 4 threads", analysis_on_threads),
-]
+] + [("quit during %s on 4 threads" % name, quit_on_threads(*rest)) for name, *rest in QUIT_SEARCHES]
 
 
 if __name__ == "__main__":

@@ -229,7 +229,8 @@ def bad_input(binary):
             ("force", ""),
             ("e2e4", ""),
             ("x" * 10000, ""),
-            ("e7e5" + "x" * 9996, "Illegal move: e7e5" + "x" * 9996 + "\n"),  # nothing may follow a move
+            # nothing may follow a move; the echo is cut after 100 characters
+            ("e7e5" + "x" * 9996, "Illegal move: e7e5" + "x" * 96 + "...\n"),
             position_is(AFTER_E4),
             ("e7e5", ""),
             position_is(AFTER_E4_E5),

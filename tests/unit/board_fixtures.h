@@ -42,11 +42,12 @@ inline std::vector<std::string> Generated(const Position& pos) {
 }
 
 // The generated move with this coordinate text, or 0.
-inline Move FindMove(const Position& pos, const std::string& text) {
+inline Move FindMove(const Position& pos, const std::string& text,
+                     CastlingNotation notation = CastlingNotation::KingToTarget) {
   MoveList list;
   GenerateMoves(pos, list);
   for (int i = 0; i < list.count; ++i)
-    if (MoveToText(list.entries[i].move) == text) return list.entries[i].move;
+    if (MoveToText(list.entries[i].move, notation) == text) return list.entries[i].move;
   return NoMove;
 }
 
@@ -57,8 +58,8 @@ inline bool Legal(Position& pos, Move m) {
 }
 
 // Every legal move of the position reads back from its own coordinate text
-// and from its SAN, in the castling notation in force.
-inline void ExpectMovesReadBack(const char* fen) {
+// and from its SAN, in the castling notation given.
+inline void ExpectMovesReadBack(const char* fen, CastlingNotation notation = CastlingNotation::KingToTarget) {
   Position pos = FromFen(fen);
   MoveList list;
   GenerateMoves(pos, list);
@@ -66,8 +67,9 @@ inline void ExpectMovesReadBack(const char* fen) {
     const Move m = list.entries[i].move;
     if (!Legal(pos, m)) continue;
     const std::string san = MoveToSAN(m, pos);
-    EXPECT_EQ(ParseMove(MoveToText(m).c_str(), pos), m) << MoveToText(m) << " in " << fen;
-    EXPECT_EQ(ParseMove(san.c_str(), pos), m) << san << " in " << fen;
+    const std::string text = MoveToText(m, notation);
+    EXPECT_EQ(ParseMove(text.c_str(), pos, notation), m) << text << " in " << fen;
+    EXPECT_EQ(ParseMove(san.c_str(), pos, notation), m) << san << " in " << fen;
   }
 }
 

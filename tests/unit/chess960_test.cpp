@@ -142,22 +142,17 @@ const CastlingCase CastlingCases[] = {
     {"5k2/8/8/8/8/8/8/R1K4R w H - 0 1", "c1h1", "5k2/8/8/8/8/8/8/R4RK1 b - -", true},
 };
 
-// Castling is written as the king taking its rook while a test runs.
+// The cases write castling as the king taking its rook.
 class Chess960Castling : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved = GetCastlingNotation();
-    SetCastlingNotation(CastlingNotation::KingTakesRook);
-  }
-  void TearDown() override { SetCastlingNotation(saved); }
-  CastlingNotation saved = CastlingNotation::KingToTarget;
+  static constexpr CastlingNotation notation = CastlingNotation::KingTakesRook;
 };
 
 TEST_F(Chess960Castling, MakeAndUnmake) {
   for (const CastlingCase& c : CastlingCases) {
     Position pos = FromFen(c.fen);
     const Position before = pos;
-    const Move m = FindMove(pos, c.move);
+    const Move m = FindMove(pos, c.move, notation);
     ASSERT_NE(m, NoMove) << c.fen << " " << c.move;
     EXPECT_TRUE(m & CastlingFlag);
     ASSERT_TRUE(pos.MakeMove(m)) << c.fen;
@@ -193,7 +188,7 @@ const struct RefusalCase {
 TEST_F(Chess960Castling, Refused) {
   for (const RefusalCase& c : RefusalCases) {
     Position pos = FromFen(c.fen);
-    const Move m = FindMove(pos, c.move);
+    const Move m = FindMove(pos, c.move, notation);
     EXPECT_EQ(m != NoMove && Legal(pos, m), c.legal) << c.fen << " " << c.move;
   }
 }
@@ -230,11 +225,10 @@ TEST_F(Chess960Castling, Texts) {
     const std::pair<CastlingNotation, const char*> texts[] = {{CastlingNotation::KingToTarget, c.kingToTarget},
                                                               {CastlingNotation::KingTakesRook, c.kingTakesRook},
                                                               {CastlingNotation::OO, c.san}};
-    for (const auto& [notation, text] : texts) {
-      SetCastlingNotation(notation);
-      EXPECT_EQ(MoveToText(m), text) << c.fen;
-      EXPECT_EQ(ParseMove(text, pos), m) << text << " in " << c.fen;
-      EXPECT_EQ(ParseMove(c.san, pos), m) << c.san << " in " << c.fen;
+    for (const auto& [written, text] : texts) {
+      EXPECT_EQ(MoveToText(m, written), text) << c.fen;
+      EXPECT_EQ(ParseMove(text, pos, written), m) << text << " in " << c.fen;
+      EXPECT_EQ(ParseMove(c.san, pos, written), m) << c.san << " in " << c.fen;
     }
   }
 }
@@ -242,14 +236,13 @@ TEST_F(Chess960Castling, Texts) {
 // Every legal move of Chess960 positions reads back from its text and its SAN
 // in every notation.
 TEST_F(Chess960Castling, RoundTrip) {
-  for (const CastlingNotation notation :
+  for (const CastlingNotation written :
        {CastlingNotation::KingToTarget, CastlingNotation::KingTakesRook, CastlingNotation::OO}) {
-    SetCastlingNotation(notation);
     for (const char* fen : {"bb1rkr1q/ppppnp1p/1n2pp2/8/PP6/8/2PPPPPP/1BNRKRNQ b FDfd - 2 5",
                             "rk6/8/8/8/8/8/8/RK5R w HAa - 0 1", "r3k2r/8/8/8/8/8/8/1R3KR1 w GBhb - 0 1",
                             "nrkbn1br/pp1p2pp/2p5/5p2/2q3PP/3pPB2/PPPPQP1B/NRK4R w HBhb - 0 8",
                             "nqbnrkrb/p1p3p1/3p1p1p/1p2p3/P7/1PNPB3/2P1PPPP/NQ2RKRB w GEge - 0 6"}) {
-      ExpectMovesReadBack(fen);
+      ExpectMovesReadBack(fen, written);
     }
   }
 }

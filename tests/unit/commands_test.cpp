@@ -8,7 +8,9 @@
 
 #include "board/words.h"
 #include "board_fixtures.h"
+#include "frontend/command_table.h"
 #include "frontend/commands.h"
+#include "frontend/session.h"
 #include "io/output.h"
 #include "search/state.h"
 #include "search/tt.h"
@@ -24,11 +26,11 @@ class Commands : public ::testing::Test {
  protected:
   void SetUp() override {
     savedGame = game;
-    savedMode = protocolMode;
+    savedMode = CurrentProtocolMode();
   }
   void TearDown() override {
     game = savedGame;
-    protocolMode = savedMode;
+    SetProtocolMode(savedMode);
   }
   Game savedGame;  // the whole game, its records included
   ProtocolMode savedMode = ProtocolMode::Console;
@@ -37,7 +39,7 @@ class Commands : public ::testing::Test {
 // A move the position refuses changes nothing, also when the history is long
 // enough to be trimmed on the next game move.
 TEST_F(Commands, RefusedMoveKeepsTheHistory) {
-  protocolMode = ProtocolMode::Xboard;  // no reply to an illegal move
+  SetProtocolMode(ProtocolMode::Xboard);  // no reply to an illegal move
   // The queen on h5 pins f7; the knights shuffle to build up the history.
   game = FromFen("rnbqkbnr/pppp1ppp/8/4p2Q/4P3/8/PPPP1PPP/RNB1KBNR b KQkq - 1 2");
   const char* cycle[] = {"b8c6", "g1f3", "c6b8", "f3g1"};
@@ -140,9 +142,9 @@ class WithSettings : public Commands {
     savedSettings = Settings;
     Settings = SearchSettings();
     game.SetInitial();
-    protocolMode = ProtocolMode::Uci;  // no hash sizes printed
+    SetProtocolMode(ProtocolMode::Uci);  // no hash sizes printed
     SetHashSize(1);
-    protocolMode = ProtocolMode::Console;
+    SetProtocolMode(ProtocolMode::Console);
   }
   void TearDown() override {
     Settings = savedSettings;
@@ -155,7 +157,7 @@ class Limits : public WithSettings, public ::testing::WithParamInterface<LimitCa
 
 TEST_P(Limits, OfTheSearch) {
   const LimitCase& c = GetParam();
-  protocolMode = c.mode;
+  SetProtocolMode(c.mode);
   Captured([&] {
     for (const char* line : c.lines) RunLine(line);
   });
@@ -173,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Limits, ::testing::ValuesIn(LimitCases));
 // UCI's go searches the position of the last position command and leaves it
 // so; the console's go plays its move.
 TEST_F(WithSettings, UciGoLeavesTheGameAlone) {
-  protocolMode = ProtocolMode::Uci;
+  SetProtocolMode(ProtocolMode::Uci);
   Captured([] {
     RunLine("position startpos moves e2e4");
     RunLine("go depth 2");
@@ -182,9 +184,38 @@ TEST_F(WithSettings, UciGoLeavesTheGameAlone) {
   EXPECT_EQ(game.MoveCount(), 1);
   Captured([] { RunLine("go depth 2"); });
   EXPECT_EQ(Difference(game, afterE4), "");
-  protocolMode = ProtocolMode::Console;
+  SetProtocolMode(ProtocolMode::Console);
   Captured([] { RunLine("go depth 2"); });
   EXPECT_EQ(game.MoveCount(), 2);
+}
+
+// The poll reads the table's rows with their abbreviations: st is the time
+// per move and keeps an analysis running, stop is written whole.
+TEST(CommandTable, StIsNoStop) {
+  struct Case {
+    const char* line;
+    const char* word;  // the row reached; null: none
+    BusyAction analysing, thinking;
+  };
+  const Case cases[] = {
+      {"st 5", "st", BusyAction::Keep, BusyAction::Keep},
+      {"st", "st", BusyAction::Keep, BusyAction::Keep},
+      {"sto", nullptr, BusyAction::Keep, BusyAction::Keep},
+      {"stop", "stop", BusyAction::Abandon, BusyAction::StopAndPlay},
+      {"ex", "exit", BusyAction::Abandon, BusyAction::Keep},
+      {"u", "undo", BusyAction::TakeBack, BusyAction::Keep},
+  };
+  for (const Case& c : cases) {
+    const CommandRow* row = FindCommand(c.line);
+    if (!c.word) {
+      EXPECT_EQ(row, nullptr) << c.line;  // kept then, in any work
+      continue;
+    }
+    ASSERT_NE(row, nullptr) << c.line;
+    EXPECT_STREQ(row->word, c.word) << c.line;
+    EXPECT_EQ(row->busy.analysing, c.analysing) << c.line;
+    EXPECT_EQ(row->busy.thinking, c.thinking) << c.line;
+  }
 }
 
 }  // namespace

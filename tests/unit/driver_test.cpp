@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/session.h"
 #include "board/words.h"
 #include "search_fixtures.h"
 
@@ -238,7 +239,7 @@ class DriverTest : public SearchTest {
     ThinkOutput out;
     out.text = Captured([&] { ThinkOn(game); });
     std::vector<std::string> lines = SplitLines(out.text);
-    if (protocolMode == ProtocolMode::Uci) {
+    if (CurrentProtocolMode() == ProtocolMode::Uci) {
       for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& l = lines[i];
         if (l.rfind("bestmove ", 0) == 0) {
@@ -329,7 +330,7 @@ class GameEnd : public DriverTest, public ::testing::WithParamInterface<GameEndC
 TEST_P(GameEnd, ConsoleAndXboard) {
   const GameEndCase& c = GetParam();
   for (ProtocolMode mode : {ProtocolMode::Console, ProtocolMode::Xboard}) {
-    protocolMode = mode;
+    SetProtocolMode(mode);
     Game game(FromFen(c.fen));
     const Position before = game;
     EXPECT_EQ(Captured([&] { ThinkOn(game); }), c.result) << c.name;
@@ -342,7 +343,7 @@ TEST_P(GameEnd, ConsoleAndXboard) {
 // when there is no legal one, else a move after one iteration.
 TEST_P(GameEnd, UciSaysTheResultAndAnswers) {
   const GameEndCase& c = GetParam();
-  protocolMode = ProtocolMode::Uci;
+  SetProtocolMode(ProtocolMode::Uci);
   Game game(FromFen(c.fen));
   const Position before = game;
   const std::string out = Captured([&] { ThinkOn(game); });
@@ -384,7 +385,7 @@ void BookWithE4(const Position& pos) {
 }
 
 TEST_F(DriverTest, BookMoveInXboardShowsTheCandidatesAndNoSearch) {
-  protocolMode = ProtocolMode::Xboard;
+  SetProtocolMode(ProtocolMode::Xboard);
   Game game(FromFen(InitialFEN));
   BookWithE4(game);
   worker.nodes = 77;
@@ -398,7 +399,7 @@ TEST_F(DriverTest, BookMoveInXboardShowsTheCandidatesAndNoSearch) {
 }
 
 TEST_F(DriverTest, BookMoveInUciIsOnlyTheBestMove) {
-  protocolMode = ProtocolMode::Uci;
+  SetProtocolMode(ProtocolMode::Uci);
   Game game(FromFen(InitialFEN));
   BookWithE4(game);
   EXPECT_EQ(Captured([&] { ThinkOn(game); }), "\nbestmove e2e4\n");
@@ -436,7 +437,7 @@ TEST_F(DriverTest, NodeCountsGrowAndAreThoseOfTheSearch) {
 }
 
 TEST_F(DriverTest, UciOutputAndBestMove) {
-  protocolMode = ProtocolMode::Uci;
+  SetProtocolMode(ProtocolMode::Uci);
   Settings.limits = DepthLimits(3);
   const ThinkOutput out = RunThink(InitialFEN);
   EXPECT_EQ(out.text.find("info multipv 1 depth 1 seldepth 1 score cp "), 0u) << "no FEN line in UCI";
@@ -448,7 +449,7 @@ TEST_F(DriverTest, UciOutputAndBestMove) {
 }
 
 TEST_F(DriverTest, UciMultiPvPrintsThreeLinesPerIteration) {
-  protocolMode = ProtocolMode::Uci;
+  SetProtocolMode(ProtocolMode::Uci);
   Settings.multiPV = 3;
   Settings.limits = DepthLimits(3);
   worker.clock.overrideMs = 7;
@@ -597,12 +598,12 @@ TEST_F(DriverTest, TheFailLowOfTheBenchsThirdPosition) {
 struct SteppingClock : SearchReporter {
   struct Report {
     int depth;
-    std::string suffix;
+    int bound;
     int32_t atMs;
   };
   SteppingClock(SearchWorker& searcher, int32_t stepMs) : w(searcher), step(stepMs) {}
-  void OnIteration(const SearchWorker&, const Position&, int depth, int, const char* suffix) override {
-    reports.push_back({depth, suffix, w.clock.overrideMs});
+  void OnIteration(const SearchWorker&, const Position&, int depth, int, int bound) override {
+    reports.push_back({depth, bound, w.clock.overrideMs});
     w.clock.overrideMs += step;
   }
   SearchWorker& w;
@@ -632,7 +633,7 @@ TEST_F(DriverTest, UnsettledIterationsEarnTime) {
   // The first report of a settled iteration at or past the soft limit.
   const auto softReached = [](const std::vector<SteppingClock::Report>& reports) {
     size_t i = 0;
-    while (i < reports.size() && (!reports[i].suffix.empty() || reports[i].atMs < SoftMs)) ++i;
+    while (i < reports.size() && (reports[i].bound != BoundExact || reports[i].atMs < SoftMs)) ++i;
     return i;
   };
 
@@ -644,13 +645,13 @@ TEST_F(DriverTest, UnsettledIterationsEarnTime) {
   const size_t reached = softReached(scarce);
   ASSERT_LT(reached, scarce.size()) << "the short clock's search must reach its soft limit";
   bool failed = false;
-  for (size_t i = 0; i < reached; ++i) failed = failed || !scarce[i].suffix.empty();
+  for (size_t i = 0; i < reached; ++i) failed = failed || scarce[i].bound != BoundExact;
   ASSERT_TRUE(failed) << "the position must fail before the soft limit: choose another";
   // Until the soft limit the two are the same search.
   ASSERT_GT(plenty.size(), reached);
   for (size_t i = 0; i <= reached; ++i) {
     EXPECT_EQ(plenty[i].depth, scarce[i].depth) << i;
-    EXPECT_EQ(plenty[i].suffix, scarce[i].suffix) << i;
+    EXPECT_EQ(plenty[i].bound, scarce[i].bound) << i;
   }
 
   EXPECT_EQ(scarce.size(), reached + 1) << "a short clock earns nothing: the search stops at its soft limit";
@@ -695,7 +696,7 @@ TEST_F(DriverTest, ThinkSeesTheGameHistory) {
 }
 
 TEST_F(DriverTest, UciCurrentMoveLinesAfterOneSecond) {
-  protocolMode = ProtocolMode::Uci;
+  SetProtocolMode(ProtocolMode::Uci);
   worker.clock.overrideMs = 1001;
   Settings.limits = DepthLimits(1);
   const ThinkOutput out = RunThink(InitialFEN);
@@ -719,7 +720,7 @@ TEST_F(DriverTest, UciCurrentMoveLinesAfterOneSecond) {
 }
 
 TEST_F(DriverTest, AnalyzeRunsToTheLastDepthWithoutPlaying) {
-  protocolMode = ProtocolMode::Xboard;
+  SetProtocolMode(ProtocolMode::Xboard);
   Settings.limits = DepthLimits(3);  // Analyze searches without them, and leaves them
   Settings.limits.nodeLimit = 1000;
   const Position position = FromFen("k7/8/8/8/8/8/1r6/K7 w - - 0 1");
@@ -745,7 +746,7 @@ TEST_F(DriverTest, AnalyzeRunsToTheLastDepthWithoutPlaying) {
 }
 
 TEST_F(DriverTest, AnalyzeInUciPrintsNoFen) {
-  protocolMode = ProtocolMode::Uci;
+  SetProtocolMode(ProtocolMode::Uci);
   const Position position = FromFen("k7/8/8/8/8/8/1r6/K7 w - - 0 1");
   const std::string text = Captured([&] { AnalyzeOn(position); });
   EXPECT_EQ(text.rfind("info multipv 1 depth 1 seldepth 1 score cp 0 time 0 nodes ", 0), 0u) << text.substr(0, 200);

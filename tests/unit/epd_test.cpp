@@ -15,6 +15,7 @@
 #include "frontend/commands.h"
 #include "frontend/poll.h"
 #include "frontend/report.h"
+#include "frontend/session.h"
 #include "io/input.h"
 #include "io/output.h"
 #include "search/driver.h"
@@ -22,6 +23,7 @@
 #include "search/search.h"
 #include "search/state.h"
 #include "search/strength.h"
+#include "session_reporter.h"
 #include "search/tt.h"
 #include "search/worker.h"
 
@@ -35,22 +37,22 @@ using namespace fixtures;
 class EpdTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedMode = protocolMode;
+    savedMode = CurrentProtocolMode();
     savedPolling = inputPolling;
     testing::internal::CaptureStdout();
     SetHashSize(1);
     testing::internal::GetCapturedStdout();
     inputPolling = false;
-    protocolMode = ProtocolMode::Console;
+    SetProtocolMode(ProtocolMode::Console);
     worker->reporter = &reporter;
   }
   void TearDown() override {
     inputPolling = savedPolling;
-    protocolMode = savedMode;
+    SetProtocolMode(savedMode);
   }
 
   const std::unique_ptr<MainWorker> worker = std::make_unique<MainWorker>();
-  ProtocolReporter reporter;
+  SessionReporter reporter;
 
  private:
   ProtocolMode savedMode = ProtocolMode::Console;
@@ -125,7 +127,7 @@ TEST(EpdMillis, ReadsSecondsAndClampsAbsurdValues) {
 }
 
 TEST(EpdScore, MeanOfSquaredTimes) {
-  ProtocolReporter reporter;
+  SessionReporter reporter;
   EpdTotals totals;
   totals.total = totals.solved = 1;
   totals.sumSquares = 0.25;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "frontend/session.h"
 #include "frontend/report.h"
 #include "search_fixtures.h"
 
@@ -14,8 +15,8 @@ using namespace fixtures;
 
 class ReportTest : public SearchTest {
  protected:
-  std::string Report(const Position& pos, int depth, int score, const char* suffix = "") {
-    return Captured([&] { reporter.OnIteration(worker, pos, depth, score, suffix); });
+  std::string Report(const Position& pos, int depth, int score, int bound = BoundExact) {
+    return Captured([&] { reporter.OnIteration(worker, pos, depth, score, bound); });
   }
 
   void SetRecord(int index, const Position& pos, std::initializer_list<const char*> moves, int score) {
@@ -32,7 +33,7 @@ TEST_F(ReportTest, ThinkingLineHasDepthScoreTimeNodesAndNumberedMoves) {
   worker.nodes = 45678;
   worker.clock.overrideMs = 120;
   for (ProtocolMode mode : {ProtocolMode::Console, ProtocolMode::Xboard}) {
-    protocolMode = mode;
+    SetProtocolMode(mode);
     EXPECT_EQ(Report(pos, 5, 23), "  5        23       12         45678 \t1. e4 e5 \n");
   }
 }
@@ -42,33 +43,33 @@ struct LineCase {
   const char* fen;
   std::initializer_list<const char*> line;
   int depth, score;
-  const char* suffix;
+  int bound;
   int32_t elapsedMs;
   uint64_t nodes;
   const char* expected;
 };
 
 const LineCase LineCases[] = {
-    {"mate on the third move", "7k/8/8/8/8/8/8/RR4K1 w - - 0 1", {"a1a7", "h8g8", "b1b8"}, 9, 32764, "", 0, 0,
+    {"mate on the third move", "7k/8/8/8/8/8/8/RR4K1 w - - 0 1", {"a1a7", "h8g8", "b1b8"}, 9, 32764, BoundExact, 0, 0,
      "  9     32764        0             0 \t1. Ra7 Kg8 2. Rb8# {+Mate in 2} \n"},
-    {"the same check without the mate score", "7k/8/8/8/8/8/8/RR4K1 w - - 0 1", {"a1a7", "h8g8", "b1b8"}, 9, 512, "",
+    {"the same check without the mate score", "7k/8/8/8/8/8/8/RR4K1 w - - 0 1", {"a1a7", "h8g8", "b1b8"}, 9, 512, BoundExact,
      0, 0, "  9       512        0             0 \t1. Ra7 Kg8 2. Rb8+ \n"},
     {"Black to move at move 12, mated on White's reply", "k7/8/1K6/8/8/8/8/7R b - - 0 12", {"a8b8", "h1h8"}, 4,
-     -32765, "", 0, 0, "  4    -32765        0             0 \t12. ... Kb8 13. Rh8# {-Mate in 1} \n"},
-    {"White to move at move 12", "7k/8/8/8/8/8/8/RR4K1 w - - 0 12", {"a1a7", "h8g8", "b1b8"}, 3, 32764, "", 0, 0,
+     -32765, BoundExact, 0, 0, "  4    -32765        0             0 \t12. ... Kb8 13. Rh8# {-Mate in 1} \n"},
+    {"White to move at move 12", "7k/8/8/8/8/8/8/RR4K1 w - - 0 12", {"a1a7", "h8g8", "b1b8"}, 3, 32764, BoundExact, 0, 0,
      "  3     32764        0             0 \t12. Ra7 Kg8 13. Rb8# {+Mate in 2} \n"},
-    {"fail low: the suffix after the first move only", InitialFEN, {"e2e4", "e7e5", "g1f3"}, 6, -35, "?", 2345, 987654,
+    {"fail low: the mark after the first move only", InitialFEN, {"e2e4", "e7e5", "g1f3"}, 6, -35, BoundUpper, 2345, 987654,
      "  6       -35      234        987654 \t1. e4? e5 2. Nf3 \n"},
-    {"fail high", InitialFEN, {"d2d4"}, 0, 120, "!", 5, 17, "  0       120        0            17 \t1. d4! \n"},
-    {"suffix after a check mark", "k7/8/1K6/8/8/8/8/7R b - - 0 12", {"a8b8", "h1h8"}, 4, -100, "?", 0, 0,
+    {"fail high", InitialFEN, {"d2d4"}, 0, 120, BoundLower, 5, 17, "  0       120        0            17 \t1. d4! \n"},
+    {"the mark after a check mark", "k7/8/1K6/8/8/8/8/7R b - - 0 12", {"a8b8", "h1h8"}, 4, -100, BoundUpper, 0, 0,
      "  4      -100        0             0 \t12. ... Kb8? 13. Rh8+ \n"},
-    {"suffix after a mate note", "6k1/R7/8/8/8/8/8/1R4K1 w - - 0 1", {"b1b8"}, 1, 32766, "!", 0, 0,
+    {"the mark after a mate note", "6k1/R7/8/8/8/8/8/1R4K1 w - - 0 1", {"b1b8"}, 1, 32766, BoundLower, 0, 0,
      "  1     32766        0             0 \t1. Rb8# {+Mate in 1}! \n"},
-    {"node count beyond 32 bits", InitialFEN, {"e2e4"}, 12, 7, "", 1234567, 5000000000ull,
+    {"node count beyond 32 bits", InitialFEN, {"e2e4"}, 12, 7, BoundExact, 1234567, 5000000000ull,
      " 12         7   123456    5000000000 \t1. e4 \n"},
-    {"wide numbers keep their digits", InitialFEN, {"e2e4"}, 63, -1234567890, "", 2000000000, 1234567890123ull,
+    {"wide numbers keep their digits", InitialFEN, {"e2e4"}, 63, -1234567890, BoundExact, 2000000000, 1234567890123ull,
      " 63 -1234567890  200000000  1234567890123 \t1. e4 \n"},
-    {"an empty line", InitialFEN, {}, 0, 0, "", 0, 0, "  0         0        0             0 \t\n"},
+    {"an empty line", InitialFEN, {}, 0, 0, BoundExact, 0, 0, "  0         0        0             0 \t\n"},
 };
 
 class ThinkingLine : public ReportTest, public ::testing::WithParamInterface<LineCase> {};
@@ -80,7 +81,7 @@ TEST_P(ThinkingLine, Text) {
   worker.bestLine = LineOf(pos, c.line);
   worker.nodes = c.nodes;
   worker.clock.overrideMs = c.elapsedMs;
-  EXPECT_EQ(Report(pos, c.depth, c.score, c.suffix), c.expected) << c.name;
+  EXPECT_EQ(Report(pos, c.depth, c.score, c.bound), c.expected) << c.name;
   EXPECT_EQ(Difference(pos, before), "");
 }
 
@@ -96,19 +97,19 @@ TEST_F(ReportTest, ThinkingLineUsesBestLineNotTheRootRecords) {
 // --- UCI -------------------------------------------------------------------------
 
 TEST_F(ReportTest, UciIterationPrintsTheLineAndThenTheTotals) {
-  protocolMode = ProtocolMode::Uci;
+  SetProtocolMode(ProtocolMode::Uci);
   const Position pos = FromFen(InitialFEN);
   SetRecord(0, pos, {"e2e4", "e7e5"}, 23);
   worker.bestLine = worker.rootLines[0].line;
   worker.nodes = 45678;
   worker.clock.overrideMs = 120;
-  EXPECT_EQ(Report(pos, 5, 23, "?"),  // no suffix in UCI
+  EXPECT_EQ(Report(pos, 5, 23, BoundUpper),  // no fail mark in UCI
             "info multipv 1 depth 5 seldepth 5 score cp 23 time 120 nodes 45678 nps 380000 hashfull 0 pv e2e4 e7e5 \n"
             "info time 120 nodes 45678 nps 380000\n");
 }
 
 TEST_F(ReportTest, UciWithoutElapsedTimeLeavesOutNps) {
-  protocolMode = ProtocolMode::Uci;
+  SetProtocolMode(ProtocolMode::Uci);
   const Position pos = FromFen(InitialFEN);
   SetRecord(0, pos, {"e2e4", "e7e5"}, 23);
   worker.nodes = 45678;
@@ -118,7 +119,7 @@ TEST_F(ReportTest, UciWithoutElapsedTimeLeavesOutNps) {
 }
 
 TEST_F(ReportTest, UciMultiPvOrdering) {
-  protocolMode = ProtocolMode::Uci;
+  SetProtocolMode(ProtocolMode::Uci);
   const Position pos = FromFen(InitialFEN);
   SetRecord(0, pos, {"e2e4"}, 10);
   SetRecord(1, pos, {"d2d4", "d7d5"}, 40);
@@ -149,7 +150,7 @@ TEST_F(ReportTest, UciMultiPvOrdering) {
 }
 
 TEST_F(ReportTest, UciNeverPrintsAnUnsearchedRecord) {
-  protocolMode = ProtocolMode::Uci;
+  SetProtocolMode(ProtocolMode::Uci);
   const Position pos = FromFen(InitialFEN);
   SetRecord(0, pos, {"e2e4"}, -50000);
   worker.clock.overrideMs = 10;
@@ -168,7 +169,7 @@ struct UciScoreCase {
 };
 
 TEST_F(ReportTest, UciScores) {
-  protocolMode = ProtocolMode::Uci;
+  SetProtocolMode(ProtocolMode::Uci);
   const Position pos = FromFen(InitialFEN);
   const UciScoreCase cases[] = {
       {32764, " mate 2"}, {32766, " mate 1"}, {32765, " mate 2"}, {32718, " mate 25"},
@@ -184,7 +185,7 @@ TEST_F(ReportTest, UciScores) {
 }
 
 TEST_F(ReportTest, UciMateLine) {
-  protocolMode = ProtocolMode::Uci;
+  SetProtocolMode(ProtocolMode::Uci);
   const Position pos = FromFen("7k/8/8/8/8/8/8/RR4K1 w - - 0 1");
   SetRecord(0, pos, {"a1a7", "h8g8", "b1b8"}, 32764);
   worker.nodes = 2500;
@@ -195,7 +196,7 @@ TEST_F(ReportTest, UciMateLine) {
 }
 
 TEST_F(ReportTest, UciNodeCountBeyond32Bits) {
-  protocolMode = ProtocolMode::Uci;
+  SetProtocolMode(ProtocolMode::Uci);
   const Position pos = FromFen(InitialFEN);
   SetRecord(0, pos, {"e2e4"}, 1);
   worker.nodes = 5000000000ull;
@@ -208,7 +209,7 @@ TEST_F(ReportTest, UciNodeCountBeyond32Bits) {
 // The deepest ply of the root search, but never less than the depth named;
 // the part of the table written since the search began.
 TEST_F(ReportTest, UciSelectiveDepthAndHashFull) {
-  protocolMode = ProtocolMode::Uci;
+  SetProtocolMode(ProtocolMode::Uci);
   const Position pos = FromFen(InitialFEN);
   SetRecord(0, pos, {"e2e4"}, 1);
   TransTable.hashAge = 4;

@@ -16,6 +16,8 @@
 #include "frontend/poll.h"
 #include "frontend/queue.h"
 #include "frontend/report.h"
+#include "frontend/session.h"
+#include "session_reporter.h"
 #include "io/input.h"
 #include "io/output.h"
 #include "search/driver.h"
@@ -37,10 +39,10 @@ class SearchTest : public ::testing::Test {
  protected:
   // Both hash tables, allocated afresh, without printing their sizes.
   static void QuietHashSize(double megabytes) {
-    const ProtocolMode mode = protocolMode;
-    protocolMode = ProtocolMode::Uci;
+    const ProtocolMode mode = CurrentProtocolMode();
+    SetProtocolMode(ProtocolMode::Uci);
     SetHashSize(megabytes);
-    protocolMode = mode;
+    SetProtocolMode(mode);
   }
 
   void SetUp() override {
@@ -48,9 +50,9 @@ class SearchTest : public ::testing::Test {
     savedSettings = Settings;
     savedGame = game;
     savedForce = forceMode;
-    savedMode = protocolMode;
+    savedMode = CurrentProtocolMode();
     savedPolling = inputPolling;
-    savedPipe = pipeFlag;
+    savedPipe = noHighlighting;
     savedBook.swap(Book.counts);  // no book move unless a test adds one
     Fresh();
   }
@@ -58,7 +60,7 @@ class SearchTest : public ::testing::Test {
   // The state every test starts from; a test that runs several cases may
   // return to it between them.
   void Fresh() {
-    protocolMode = ProtocolMode::Console;
+    SetProtocolMode(ProtocolMode::Console);
     QuietHashSize(1);
     ClearHash();
     TransTable.hashAge = 0;
@@ -75,7 +77,7 @@ class SearchTest : public ::testing::Test {
     Settings = SearchSettings();
     Settings.limits = NoLimits();
     inputPolling = false;  // the test's standard input is no interface
-    pipeFlag = true;       // no terminal highlighting in captured text
+    noHighlighting = true;       // no terminal highlighting in captured text
     Book.counts.clear();
   }
 
@@ -87,9 +89,9 @@ class SearchTest : public ::testing::Test {
     Settings = savedSettings;
     game = savedGame;
     forceMode = savedForce;
-    protocolMode = savedMode;
+    SetProtocolMode(savedMode);
     inputPolling = savedPolling;
-    pipeFlag = savedPipe;
+    noHighlighting = savedPipe;
   }
 
   // The worker made ready as the commands make it before a search: the line
@@ -105,7 +107,7 @@ class SearchTest : public ::testing::Test {
   // Settings, with the answer a UCI interface waits for after a game's end.
   void ThinkOn(Game& position, SearchRequest request = SearchRequest()) {
     request.limits = Settings.limits;
-    request.answerGameOver = protocolMode == ProtocolMode::Uci;
+    request.answerGameOver = CurrentProtocolMode() == ProtocolMode::Uci;
     Think(Prepared(), position, request);
   }
   void AnalyzeOn(const Position& position) { Analyze(Prepared(), position); }
@@ -118,7 +120,7 @@ class SearchTest : public ::testing::Test {
   }
 
   MainWorker& worker = Searcher();
-  ProtocolReporter reporter;
+  SessionReporter reporter;
 
  private:
   std::unique_ptr<MainWorker> savedWorker;

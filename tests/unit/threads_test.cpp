@@ -21,7 +21,7 @@ struct CountingReporter : SearchReporter {
   };
   std::vector<Report> reports;
   Move played = NoMove;
-  void OnIteration(const SearchWorker& w, const Position&, int, int, const char*) override {
+  void OnIteration(const SearchWorker& w, const Position&, int, int, int) override {
     reports.push_back({w.nodes, w.TotalNodes()});
   }
   void OnBestMove(Move m, Move) override { played = m; }
@@ -132,8 +132,9 @@ TEST_F(ThreadsTest, ACopySearchesAlone) {
 }
 
 // Stops an analysis once the main worker has searched a given number of nodes.
-void StopAfterNodes(SearchWorker& w) {
+bool StopAfterNodes(SearchWorker& w) {
   if (w.nodes >= 300000) w.stopFlag = StopRequest::Abandon;
+  return false;  // no line read
 }
 
 // Analysis runs on all workers until its stop; the helpers stop with it and

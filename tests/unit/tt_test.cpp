@@ -17,6 +17,7 @@
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
 #include "frontend/report.h"
+#include "frontend/session.h"
 #include "io/output.h"
 #include "search/ordering.h"
 #include "search/worker.h"
@@ -302,11 +303,11 @@ const SizeCase SizeCases[] = {
 // The dialect is given back after each test, and the table is the fixture's 1 MB again.
 class HashSize : public ::testing::Test {
  protected:
-  void SetUp() override { savedMode = protocolMode; }
+  void SetUp() override { savedMode = CurrentProtocolMode(); }
   void TearDown() override {
-    protocolMode = ProtocolMode::Uci;  // silently
+    SetProtocolMode(ProtocolMode::Uci);  // silently
     SetHashSize(1);
-    protocolMode = savedMode;
+    SetProtocolMode(savedMode);
   }
   ProtocolMode savedMode = ProtocolMode::Console;
 };
@@ -326,7 +327,7 @@ TEST_F(HashSize, CountsAndReport) {
 }
 
 TEST_F(HashSize, SilentUnderUci) {
-  protocolMode = ProtocolMode::Uci;
+  SetProtocolMode(ProtocolMode::Uci);
   const std::string out = SizeOutput(2);
   EXPECT_EQ(out, "");
   EXPECT_EQ(TransTable.count, 99614);
@@ -347,7 +348,7 @@ std::string SizeInSmallAddressSpace(double megabytes, ProtocolMode mode, int* st
     rlimit limit{};
     limit.rlim_cur = limit.rlim_max = rlim_t(128) << 20;
     setrlimit(RLIMIT_AS, &limit);
-    protocolMode = mode;
+    SetProtocolMode(mode);
     PrintHashSizes(SetHashSize(megabytes));
     Position pos;
     pos.SetInitial();
