@@ -42,8 +42,12 @@ class HelperSearch {
 };
 
 // The team's part of a worker's input poll: it publishes the worker's node
-// count; a helper takes over the main worker's stop, and the main worker stops
-// on the node limit counted over all, then reads the input as it would alone.
+// count, and every worker stops on the node limit counted over all, so that
+// the whole search ends within one poll interval of each worker past it; a
+// helper also takes over the main worker's stop, and the main worker then
+// reads the input as it would alone.
 void TeamPoll(SearchWorker& worker);
+// The helpers that have not yet left the current search.
+int32_t HelpersSearching(const SearchWorker& main);
 // The nodes of all workers: the worker's own and the others' as last published.
 uint64_t TeamNodes(const SearchWorker& worker);
