@@ -1,11 +1,11 @@
 #pragma once
 // One search on several threads. The main worker does what a lone worker
-// does: it reads the input, reports, keeps the limits and plays its own best
-// line. Its helpers search the same root beside it, each on a thread of its
-// own with its own position, move lists, killers, history and pawn table, and
-// help it through the shared transposition table alone: what they store, the
-// main worker finds sooner. With one thread there are no helpers and nothing
-// of this runs.
+// does: it reads the input, reports, keeps the limits (the node limit each
+// worker keeps too) and plays its own best line. Its helpers search the same
+// root beside it, each on a thread of its own with its own position, move
+// lists, killers, history and pawn table, and help it through the shared
+// transposition table alone: what they store, the main worker finds sooner.
+// With one thread there are no helpers and nothing of this runs.
 
 #include <algorithm>
 #include <cstdint>
