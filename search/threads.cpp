@@ -49,6 +49,9 @@ struct SearchTeam {
   int64_t pawnEntries = 1;
 
   std::atomic<bool> stop{false};
+  // The node limit over all workers while the main worker's search has one
+  // (0: none): every worker stops on it at its own poll.
+  std::atomic<uint64_t> nodeLimit{0};
 };
 
 namespace {
@@ -145,6 +148,13 @@ void DeleteTeam(SearchTeam* team) {
   delete team;
 }
 
+// The node limit the main worker's search keeps now: a limit holds while
+// thinking and in an EPD run, and a ponderhit may bring one.
+uint64_t NodeLimitInForce(const SearchWorker& main) {
+  const bool limited = main.engineState == EngineState::Thinking || main.engineState == EngineState::Epd;
+  return limited ? main.limits.nodeLimit : 0;
+}
+
 // A team of threads - 1 helpers, or none when not even one could be had.
 SearchTeam* NewTeam(SearchWorker& main, int32_t threads) {
   static bool exitHook = false;
@@ -204,6 +214,7 @@ HelperSearch::HelperSearch(SearchWorker& main, const Position& root) : team(main
   team->published[0].nodes.store(0, std::memory_order_relaxed);
   for (size_t i = 1; i <= team->helpers.size(); ++i) team->published[i].nodes.store(0, std::memory_order_relaxed);
   team->stop.store(false, std::memory_order_relaxed);
+  team->nodeLimit.store(NodeLimitInForce(main), std::memory_order_relaxed);
   {
     std::lock_guard<std::mutex> lock(team->mutex);
     team->root = &root;
@@ -230,14 +241,28 @@ bool TeamPoll(SearchWorker& w) {
   SearchTeam& team = *w.seat.team;
   team.published[w.seat.index].nodes.store(w.nodes, std::memory_order_relaxed);
   if (w.seat.index != 0) {
-    if (team.stop.load(std::memory_order_relaxed)) w.stopFlag = StopRequest::Abandon;
+    // A helper stops on the node limit by itself: a main worker the system
+    // does not run for a while would otherwise let the helpers count on past it.
+    const uint64_t limit = team.nodeLimit.load(std::memory_order_relaxed);
+    if (team.stop.load(std::memory_order_relaxed) || (limit != 0 && TeamNodes(w) >= limit))
+      w.stopFlag = StopRequest::Abandon;
     return false;
   }
   const SearchLimits& l = w.limits;
   if (l.nodeLimit != 0 && w.stopFlag == StopRequest::None && !w.bestLine.empty() &&
       (w.engineState == EngineState::Thinking || w.engineState == EngineState::Epd) && TeamNodes(w) >= l.nodeLimit)
     w.stopFlag = StopRequest::Play;
-  return w.main && w.main->poll && w.main->poll(w);
+  const bool read = w.main && w.main->poll && w.main->poll(w);
+  // A ponderhit, read by the poll, brings the limits of the move.
+  const uint64_t limit = NodeLimitInForce(w);
+  if (team.nodeLimit.load(std::memory_order_relaxed) != limit) team.nodeLimit.store(limit, std::memory_order_relaxed);
+  return read;
+}
+
+int32_t HelpersSearching(const SearchWorker& main) {
+  if (!main.seat.team) return 0;
+  std::lock_guard<std::mutex> lock(main.seat.team->mutex);
+  return main.seat.team->running;
 }
 
 uint64_t TeamNodes(const SearchWorker& w) {

@@ -1,11 +1,11 @@
 #pragma once
 // One search on several threads. The main worker does what a lone worker
-// does: it reads the input, reports, keeps the limits and plays its own best
-// line. Its helpers search the same root beside it, each on a thread of its
-// own with its own position, move lists, killers, history and pawn table, and
-// help it through the shared transposition table alone: what they store, the
-// main worker finds sooner. With one thread there are no helpers and nothing
-// of this runs.
+// does: it reads the input, reports, keeps the limits (the node limit each
+// worker keeps too) and plays its own best line. Its helpers search the same
+// root beside it, each on a thread of its own with its own position, move
+// lists, killers, history and pawn table, and help it through the shared
+// transposition table alone: what they store, the main worker finds sooner.
+// With one thread there are no helpers and nothing of this runs.
 
 #include <algorithm>
 #include <cstdint>
@@ -42,8 +42,12 @@ class HelperSearch {
 };
 
 // The team's part of a worker's input poll: it publishes the worker's node
-// count; a helper takes over the main worker's stop, and the main worker stops
-// on the node limit counted over all, then reads the input as it would alone.
+// count, and every worker stops on the node limit counted over all, so that
+// the whole search ends within one poll interval of each worker past it; a
+// helper also takes over the main worker's stop, and the main worker then
+// reads the input as it would alone; true when that read a line.
 bool TeamPoll(SearchWorker& worker);
+// The helpers that have not yet left the current search.
+int32_t HelpersSearching(const SearchWorker& main);
 // The nodes of all workers: the worker's own and the others' as last published.
 uint64_t TeamNodes(const SearchWorker& worker);

@@ -5,14 +5,16 @@ with the expected move, another move and the commands that end a ponder search.
 
     python3 test_ponder.py /path/to/fendo64
 
-Stockfish judges the legality of every move. Timeouts only catch hangs; the one
-bound on time is the clock the interface gave, far above what the engine takes.
+Stockfish judges the legality of every move. Timeouts only catch hangs; no verdict
+depends on time. What is about time (the limits that count from the ponderhit, a mate
+or the depth found while pondering, the time an iteration earns after the hit) is
+checked on a clock the test owns in tests/unit/ponder_test.cpp; here the clocks are
+small, or a depth limit ends the engine's own moves, so that nothing waits long.
 """
 
 import os
 import re
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import driver  # noqa: E402
@@ -69,22 +71,20 @@ def uci_option(binary):
 
 # (what, setup lines, position, go line, what ends the ponder search)
 GO_PONDER = [
-    ("ponderhit on a clock", [], "startpos moves e2e4", "go ponder wtime 60000 btime 20000", "ponderhit"),
+    ("ponderhit on a clock", [], "startpos moves e2e4", "go ponder wtime 60000 btime 4000", "ponderhit"),
     ("ponderhit on a short clock", [], "startpos moves e2e4", "go ponder wtime 60000 btime 1000", "ponderhit"),
-    # The overhead is the interface's latency: a loaded machine (a sanitized build under ctest -j)
-    # takes some milliseconds between the engine's answer and the test's clock.
     ("ponderhit on movetime", ["setoption name Move Overhead value 100"], "startpos moves e2e4",
-     "go ponder movetime 2000", "ponderhit"),
+     "go ponder movetime 500", "ponderhit"),
     ("stop", [], "startpos moves e2e4", "go ponder wtime 600000 btime 600000", "stop"),
     ("ponderhit on 4 threads", ["setoption name Threads value 4"], "fen " + MIDDLEGAME,
-     "go ponder wtime 20000 btime 20000 winc 100 binc 100", "ponderhit"),
+     "go ponder wtime 4000 btime 4000 winc 100 binc 100", "ponderhit"),
     ("stop on 4 threads", ["setoption name Threads value 4"], "fen " + MIDDLEGAME, "go ponder infinite", "stop"),
 ]
 
 
 def go_ponder(setup, position, go, end):
-    """No answer until the ponder search is ended; then the bestmove, within the clock
-    (ponderhit) or at once (stop), legal with a legal reply."""
+    """No answer until the ponder search is ended; then one bestmove, legal with a legal
+    reply (its time after ponderhit is the unit tests' to check)."""
     def case(binary):
         with start(binary, "uci") as e, Stockfish() as sf:
             for line in setup:
@@ -93,13 +93,8 @@ def go_ponder(setup, position, go, end):
             e.send(go)
             until_depth(e, 6)
             no_bestmove_yet(e, go)
-            sent = time.monotonic()
             e.send(end)
             _, move, reply = bestmove(e)
-            took_ms = (time.monotonic() - sent) * 1000
-            clock = re.search(r"(?:btime|movetime) (\d+)", go)
-            if end == "ponderhit" and clock and took_ms > int(clock.group(1)):
-                raise Failure("%s: the bestmove came %d ms after ponderhit, beyond the clock" % (go, took_ms))
             words = position.split()
             fen = "startpos" if words[0] == "startpos" else " ".join(words[1:7])
             moves = words[2:] if words[0] == "startpos" else []
@@ -181,10 +176,12 @@ def uci_end_of_input(binary):
 
 def xboard_game(e, hard=True):
     """A game after 1. e4 with the engine's answer and, under hard, the start of its
-    ponder search; returns (the engine's move, the expected reply or None)."""
+    ponder search; returns the engine's move. Depth 4 ends the engine's own searches,
+    long before their clock: the ponder search needs a line of two moves at least."""
     e.send("new")
     e.send("hard" if hard else "easy")
     e.send("level 0 5 0")
+    e.send("sd 4")
     e.send("time 30000")
     e.send("otim 30000")
     e.send("e2e4")
@@ -203,19 +200,15 @@ def expected_reply(e, sf, move):
 
 
 def xboard_hit(binary):
-    """The expected move continues the ponder search as the engine's own: its answer
-    comes within the clock, with no new search started."""
+    """The expected move continues the ponder search as the engine's own, under the
+    clock sent while it pondered: its answer comes with no new search started."""
     with start(binary, "xboard") as e, Stockfish() as sf:
         move = xboard_game(e)
         reply = expected_reply(e, sf, move)
         e.send("time 2000")
         e.send("otim 2000")
-        sent = time.monotonic()
         e.send(reply)
         out, m = e.read_until(XBOARD_MOVE, what="the answer to the expected move")
-        took_ms = (time.monotonic() - sent) * 1000
-        if took_ms > 20000:
-            raise Failure("the answer came %d ms after the expected move, beyond the clock" % took_ms)
         if FEN_HEADER.search(out):
             raise Failure("the expected move started a new search: %s" % show(out))
         answer = m.group(1).decode()

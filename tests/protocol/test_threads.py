@@ -22,6 +22,13 @@ from dialog import BESTMOVE, INFO_PV, THINKING, XBOARD_MOVE, Stockfish, start, s
 
 MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 1 8"
 THREADS_OPTION = re.compile(rb"^option name Threads type spin default (\d+) min 1 max (\d+)\n", re.M)
+# Every thread compares the nodes of all with the limit once every 1024 of its own,
+# so no report counts more than the limit and 1024 for each thread.
+POLL_INTERVAL = 1024
+
+
+def node_bound(limit, threads):
+    return limit + threads * POLL_INTERVAL
 
 
 def threads_in_force(e):
@@ -85,7 +92,7 @@ def xboard_cores(binary):
         out, m = e.read_until(XBOARD_MOVE)
         check_legal(judge, MIDDLEGAME, m.group(1).decode(), "after cores 4")
         for line in THINKING.finditer(out):
-            if int(line.group(4)) > 300000 + 64 * 1024:
+            if int(line.group(4)) > node_bound(300000, 4):
                 raise Failure("sn 300000 on 4 threads reported %s nodes" % line.group(4).decode())
         e.send("quit")
         e.expect_exit(0)
@@ -119,8 +126,8 @@ def answered_during_search(binary):
 
 def go_nodes_total(binary):
     """go nodes N on 4 threads counts the nodes of all of them: no report shows more
-    than N and a little (the helpers report every 1024 nodes), where counting the main
-    thread's nodes alone would let the whole search reach about 4 N."""
+    than N and a poll interval of each thread, where counting the main thread's nodes
+    alone would let the whole search reach about 4 N."""
     limit = 400000
     with start(binary, "uci") as e, Stockfish() as judge:
         e.send("setoption name Threads value 4")
@@ -131,7 +138,7 @@ def go_nodes_total(binary):
         counts = [int(x) for x in re.findall(rb"^info .*?nodes (\d+)", out, re.M)]
         if not counts:
             raise Failure("no info lines: %s" % show(out))
-        if max(counts) > limit + 64 * 1024:
+        if max(counts) > node_bound(limit, 4):
             raise Failure("go nodes %d on 4 threads reported %d nodes" % (limit, max(counts)))
         e.send("quit")
         e.expect_exit(0)

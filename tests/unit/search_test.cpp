@@ -199,25 +199,60 @@ TEST_F(AlphaBetaTest, RookMayTryNullMove) {
   EXPECT_LT(3 * withNull, withoutNull) << withNull << " nodes with the null move, " << withoutNull << " without";
 }
 
+// A node that does not try the null move searches exactly the tree that the
+// same node searches with the null move refused (as right after one): the
+// same score from the same number of nodes. A null move tried adds its child.
+void ExpectNoNullMove(SearchWorker& worker, const char* fen, int width) {
+  uint64_t asGiven = 0, refused = 0;
+  const int s = NullWindowSearch(worker, fen, width, asGiven);
+  EXPECT_EQ(s, NullWindowSearch(worker, fen, width, refused, true)) << fen;
+  EXPECT_EQ(asGiven, refused) << fen;
+}
+
+// Where a rook's side passes and its null move cuts at once (the node and its
+// null child), the same placement with a single minor searches its moves.
 TEST_F(AlphaBetaTest, SingleMinorNeverTriesNullMove) {
-  for (const char* fen : {"4k3/7p/8/8/8/8/8/N3K3 w - - 0 1", "4k3/7p/8/8/8/8/8/B3K3 w - - 0 1",
-                          "4k3/7p/8/8/8/8/6PP/B3K3 w - - 0 1"}) {
+  const struct {
+    const char *minor, *rook;
+  } cases[] = {
+      {"4k3/7p/8/8/8/8/8/N3K3 w - - 0 1", "4k3/7p/8/8/8/8/8/R3K3 w - - 0 1"},
+      {"4k3/7p/8/8/8/8/8/B3K3 w - - 0 1", "4k3/7p/8/8/8/8/8/R3K3 w - - 0 1"},
+      {"4k3/7p/8/8/8/8/6PP/B3K3 w - - 0 1", "4k3/7p/8/8/8/8/6PP/R3K3 w - - 0 1"},
+  };
+  for (const auto& c : cases) {
     uint64_t used = 0;
-    NullWindowSearch(worker, fen, 1, used);
-    EXPECT_GT(used, 2u) << fen << ": the moves were searched";
+    EXPECT_EQ(NullWindowSearch(worker, c.rook, 1, used), 0) << c.rook;
+    EXPECT_EQ(used, 2u) << c.rook << ": the null move cuts at once";
+    ExpectNoNullMove(worker, c.minor, 1);
   }
 }
 
+// The rook's side that passes in a zero window searches its moves in a PV window.
 TEST_F(AlphaBetaTest, PvNodeNeverTriesNullMove) {
+  constexpr const char* rook = "4k3/7p/8/8/8/8/8/R3K3 w - - 0 1";
   uint64_t used = 0;
-  NullWindowSearch(worker, "4k3/7p/8/8/8/8/8/R3K3 w - - 0 1", 2, used);
-  EXPECT_GT(used, 2u);
+  NullWindowSearch(worker, rook, 1, used);
+  EXPECT_EQ(used, 2u) << "the null move cuts at once in a zero window";
+  ExpectNoNullMove(worker, rook, 2);
 }
 
+// Right after a null move the node whose pass would cut at once searches its
+// moves instead: the cut comes from a move, stored with it, where the pass
+// returns without an entry.
 TEST_F(AlphaBetaTest, NoNullMoveAfterANullMove) {
+  constexpr const char* rook = "4k3/7p/8/8/8/8/8/R3K3 w - - 0 1";
+  const uint64_t key = FromFen(rook).CombinedKey();
   uint64_t used = 0;
-  NullWindowSearch(worker, "4k3/7p/8/8/8/8/8/R3K3 w - - 0 1", 1, used, true);
+  EXPECT_EQ(NullWindowSearch(worker, rook, 1, used), 0);
+  EXPECT_EQ(used, 2u) << "the null move cuts at once";
+  EXPECT_FALSE(TTProbe(key).has_value());
+
+  EXPECT_GE(NullWindowSearch(worker, rook, 1, used, true), 0) << "a move reaches beta too";
   EXPECT_GT(used, 2u);
+  const std::optional<HashEntry> e = TTProbe(key);
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->bound, BoundLower);
+  EXPECT_NE(FindMove(FromFen(rook), MoveToText(e->move).c_str()), NoMove) << "a legal move of the node cut";
 }
 
 // --- Transposition table -------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "search/threads.h"
@@ -82,19 +83,66 @@ TEST_F(ThreadsTest, MoveIsLegalAndFromAFinishedLine) {
   }
 }
 
+// A node limit over several workers holds to within one poll interval of
+// each: every worker compares the total with the limit at its own poll.
+uint64_t NodeLimitBound(uint64_t limit, int32_t threads) {
+  return limit + uint64_t(threads) * (TeamPollIntervalMask + 1);
+}
+
 // With helpers the node limit holds for all workers together: the main
-// worker stops before it has searched the whole limit itself.
+// worker stops before it has searched the whole limit itself, and no report
+// counts more than the bound.
 TEST_F(ThreadsTest, NodeLimitCountsAllWorkers) {
   constexpr uint64_t Limit = 400000;
   ThinkWith(4, NodeLimits(int64_t(Limit)), ThreadCases[1].fen);
   ASSERT_FALSE(counts.reports.empty());
   EXPECT_LT(worker.nodes, Limit);
   EXPECT_TRUE(IsLegal(counts.played));
+  for (const CountingReporter::Report& r : counts.reports) EXPECT_LE(r.total, NodeLimitBound(Limit, 4));
   // Alone, the same limit is the main worker's own.
   counts = CountingReporter();
   ThinkWith(1, NodeLimits(int64_t(Limit)), ThreadCases[1].fen);
   EXPECT_GE(worker.nodes, Limit);
   EXPECT_EQ(counts.reports.back().total, counts.reports.back().own);
+}
+
+// The main worker's poll as a thread that the system stops running for a
+// while: at its first poll with a best line it waits until its helpers have
+// left the search, or until they are far past the limit.
+struct Stall {
+  uint64_t giveUpAt = 0;
+  bool stalled = false;
+  int32_t helpersLeft = -1;  // still searching when the wait ended
+  uint64_t total = 0;        // the nodes over all workers then
+};
+Stall stall;
+
+bool StallUntilTheHelpersStop(SearchWorker& w) {
+  if (stall.stalled || w.bestLine.empty()) return false;
+  stall.stalled = true;
+  while (HelpersSearching(w) > 0 && TeamNodes(w) < stall.giveUpAt) std::this_thread::yield();
+  stall.helpersLeft = HelpersSearching(w);
+  stall.total = TeamNodes(w);
+  return false;
+}
+
+// The helpers stop on the node limit by themselves while the main worker
+// does not run: the limit holds however long the main worker waits.
+TEST_F(ThreadsTest, HelpersStopOnTheNodeLimitWithoutTheMainWorker) {
+  constexpr uint64_t Limit = 300000;
+  for (int32_t threads : {2, 4, 8}) {
+    stall = Stall();
+    stall.giveUpAt = 8 * Limit;
+    worker.poll = StallUntilTheHelpersStop;
+    counts = CountingReporter();
+    ThinkWith(threads, NodeLimits(int64_t(Limit)), ThreadCases[1].fen);
+    worker.poll = nullptr;
+    ASSERT_TRUE(stall.stalled) << threads;
+    EXPECT_EQ(stall.helpersLeft, 0) << threads << " threads: helpers ran on to " << stall.total << " nodes";
+    EXPECT_LE(stall.total, NodeLimitBound(Limit, threads)) << threads;
+    for (const CountingReporter::Report& r : counts.reports) EXPECT_LE(r.total, NodeLimitBound(Limit, threads));
+    EXPECT_TRUE(IsLegal(counts.played)) << threads;
+  }
 }
 
 // The team's size follows every change, held to 1..MaxThreads; searches
