@@ -8,6 +8,7 @@
 #include "io/input.h"
 #include "search/search.h"
 #include "search/strength.h"
+#include "search/tablebase.h"
 #include "search/threads.h"
 #include "search/tt.h"
 
@@ -82,6 +83,16 @@ bool ReportGameEnd(SearchWorker& w, Position& game, const SearchRequest& request
   return true;
 }
 
+// A root the tables hold: only the moves that keep their result are searched,
+// so that a won ending is converted and a drawn one never spoiled.
+void RestrictToTables(SearchWorker& w, const Position& root) {
+  if (TablebaseCount() == 0) return;
+  w.tbRoot = ProbeRoot(root, w.searchMoves);
+  if (!w.tbRoot.found) return;
+  ++w.tbHits;
+  w.searchMoves = w.tbRoot.moves;
+}
+
 void PlayMove(SearchWorker& w, Game& game, Move m) {
   if (w.reporter) w.reporter->OnBestMove(m, ExpectedReply(w, game, m));
   game.TrimHistory();
@@ -98,6 +109,8 @@ void SearchWorker::Begin(EngineState searchState) {
   ponderHitMs = 0;
   ponderMateFound = false;
   nodes = 0;
+  tbHits = 0;
+  tbRoot = RootTables();
   searchMoves.clear();  // a restriction holds for the search it was asked with
   clock.Start();
 }
@@ -245,7 +258,7 @@ DeepeningEnd IterativeDeepening(SearchWorker& w, const Position& root, const Dee
 
 void ReportIteration(SearchWorker& w, const Position& root, int depth, int score, const char* suffix) {
   if (w.strength.strengthLimited) OutputThrottle(w);
-  if (w.reporter) w.reporter->OnIteration(w, root, depth, score, suffix);
+  if (w.reporter) w.reporter->OnIteration(w, root, depth, ShownScore(w.tbRoot, score), suffix);
 }
 
 void Think(SearchWorker& w, Game& game, const SearchRequest& request) {
@@ -280,6 +293,8 @@ void Think(SearchWorker& w, Game& game, const SearchRequest& request) {
     PlayMove(w, game, m);
     return;
   }
+
+  RestrictToTables(w, copy);
 
   DeepeningPolicy play;
   play.reportSettledDepth = true;
@@ -332,6 +347,7 @@ void Analyze(SearchWorker& w, const Position& position) {
   const Position copy = position;
   ClearHash();
   w.ClearKillersAndHistory();
+  RestrictToTables(w, copy);
 
   if (w.reporter) w.reporter->OnSearchStart(copy);
 

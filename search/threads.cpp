@@ -17,6 +17,7 @@
 // own so that the writes of one do not slow the reads of the others.
 struct alignas(64) PublishedNodes {
   std::atomic<uint64_t> nodes{0};
+  std::atomic<uint64_t> tbHits{0};
 };
 
 struct Helper {
@@ -202,8 +203,10 @@ void EndTeam(SearchTeam* team) { DeleteTeam(team); }
 
 HelperSearch::HelperSearch(SearchWorker& main, const Position& root) : team(main.seat.team) {
   if (!team) return;
-  team->published[0].nodes.store(0, std::memory_order_relaxed);
-  for (size_t i = 1; i <= team->helpers.size(); ++i) team->published[i].nodes.store(0, std::memory_order_relaxed);
+  for (size_t i = 0; i <= team->helpers.size(); ++i) {
+    team->published[i].nodes.store(0, std::memory_order_relaxed);
+    team->published[i].tbHits.store(0, std::memory_order_relaxed);
+  }
   team->stop.store(false, std::memory_order_relaxed);
   {
     std::lock_guard<std::mutex> lock(team->mutex);
@@ -223,13 +226,17 @@ void HelperSearch::Stop() {
   StopTeam(*team);
   // Counts of a search that is over: what runs next on the main worker alone
   // (an EPD run) counts its own nodes only.
-  for (size_t i = 1; i <= team->helpers.size(); ++i) team->published[i].nodes.store(0, std::memory_order_relaxed);
+  for (size_t i = 1; i <= team->helpers.size(); ++i) {
+    team->published[i].nodes.store(0, std::memory_order_relaxed);
+    team->published[i].tbHits.store(0, std::memory_order_relaxed);
+  }
   team = nullptr;
 }
 
 void TeamPoll(SearchWorker& w) {
   SearchTeam& team = *w.seat.team;
   team.published[w.seat.index].nodes.store(w.nodes, std::memory_order_relaxed);
+  team.published[w.seat.index].tbHits.store(w.tbHits, std::memory_order_relaxed);
   if (w.seat.index != 0) {
     if (team.stop.load(std::memory_order_relaxed)) w.stopFlag = StopRequest::Abandon;
     return;
@@ -246,5 +253,13 @@ uint64_t TeamNodes(const SearchWorker& w) {
   uint64_t total = w.nodes;
   for (int32_t i = 0; i <= int32_t(team.helpers.size()); ++i)
     if (i != w.seat.index) total += team.published[i].nodes.load(std::memory_order_relaxed);
+  return total;
+}
+
+uint64_t TeamTbHits(const SearchWorker& w) {
+  const SearchTeam& team = *w.seat.team;
+  uint64_t total = w.tbHits;
+  for (int32_t i = 0; i <= int32_t(team.helpers.size()); ++i)
+    if (i != w.seat.index) total += team.published[i].tbHits.load(std::memory_order_relaxed);
   return total;
 }

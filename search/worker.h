@@ -12,6 +12,7 @@
 #include "search/report.h"
 #include "search/state.h"
 #include "search/strength.h"
+#include "search/tablebase.h"
 #include "search/threads.h"
 #include "search/tt.h"
 
@@ -109,6 +110,11 @@ struct SearchWorker {
   Move killers[MaxPly] = {};
   HistoryTable history = {};
 
+  // Syzygy tables: the probes that found a result, and the tables' word on the
+  // root, whose moves then are the only ones searched.
+  uint64_t tbHits = 0;
+  RootTables tbRoot;
+
   // Every search starts so: its state, no stop, nodes 0, no root restriction,
   // the clock started.
   void Begin(EngineState searchState);
@@ -121,6 +127,7 @@ struct SearchWorker {
   }
   // The nodes of the whole search, helpers' included.
   uint64_t TotalNodes() const { return seat.team ? TeamNodes(*this) : nodes; }
+  uint64_t TotalTbHits() const { return seat.team ? TeamTbHits(*this) : tbHits; }
   int32_t ElapsedMs() const { return clock.ElapsedMs(); }
 
   int AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull);
