@@ -110,19 +110,22 @@ std::vector<std::string> AllTableNames() {
     for (const std::string& b : sides) {
       if (w.empty() || w.size() + b.size() > size_t(MaxProbeLimit - 2)) continue;
       if (w.size() < b.size() || (w.size() == b.size() && Ranked(w) > Ranked(b))) continue;
-      names.push_back("K" + w + "vK" + b);
+      std::string name = "K";
+      name.append(w).append("vK").append(b);
+      names.push_back(name);
     }
   }
   return names;
 }
 
 // A win/draw/loss table as the library takes it: its size 16 past a multiple
-// of 64, and its own magic number first.
+// of 64, and its own magic number first. The library takes the first file of
+// the name on the path, and one of the wrong size hides any later one.
 enum class FileCheck { Missing, Table, NoTable };
 FileCheck CheckTable(const std::string& file) {
   struct stat64 st;
-  if (stat64(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FileCheck::Missing;
-  if ((st.st_size & 63) != 16) return FileCheck::Missing;  // the library passes over it too
+  if (stat64(file.c_str(), &st) != 0) return FileCheck::Missing;
+  if (!S_ISREG(st.st_mode) || (st.st_size & 63) != 16) return FileCheck::NoTable;
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) return FileCheck::Missing;
   unsigned char magic[4] = {};
@@ -148,14 +151,16 @@ std::vector<std::string> Directories(const std::string& path) {
   return dirs;
 }
 
-// Counts the tables of the directories, each name once, the file the library
-// takes being the first of the right size; its largest piece count.
+// Counts the tables of the directories, each name once, the first file of a
+// name being the library's; and their largest piece count.
 void CountTables(const std::vector<std::string>& dirs, int32_t& count, int32_t& pieces) {
   count = pieces = 0;
   if (dirs.empty()) return;
   for (const std::string& name : AllTableNames()) {
     for (const std::string& dir : dirs) {
-      const FileCheck c = CheckTable(dir + "/" + name + ".rtbw");
+      std::string file = dir;
+      file.append("/").append(name).append(".rtbw");
+      const FileCheck c = CheckTable(file);
       if (c == FileCheck::Missing) continue;
       if (c == FileCheck::Table) {
         ++count;
@@ -230,19 +235,27 @@ bool SameMove(Move m, TbMove t) {
   return promotes < 5 && (p ? KindOf(p) : Piece(Empty)) == Promotions[promotes];
 }
 
-// A score of the library's (a certain win is its mate score less its ply cap)
-// as the engine's: a win one ply before the table's position, or centipawns.
-int32_t EngineScore(int32_t tbScore) {
-  constexpr int32_t Certain = TB_VALUE_MATE - TB_MAX_MATE_PLY - 1;
-  if (tbScore >= Certain) return TbWinScore - 1;
-  if (tbScore <= -Certain) return 1 - TbWinScore;
-  return tbScore;
+// A rank of the library: a win that the fifty-move budget allows 1000, one a
+// move after the budget 900 less, and the same below 0 for losses, 0 a draw.
+// Without the rule every win counts whole.
+Wdl RankWdl(int32_t rank) {
+  const int32_t whole = settings.rule50 ? 900 : 1;
+  return rank >= whole ? Wdl::Win : rank > 0 ? Wdl::CursedWin : rank == 0 ? Wdl::Draw
+         : rank > -whole ? Wdl::BlessedLoss : Wdl::Loss;
 }
 
-Wdl RootWdl(int32_t tbScore) {
-  constexpr int32_t Certain = TB_VALUE_MATE - TB_MAX_MATE_PLY - 1;
-  return tbScore >= Certain ? Wdl::Win : tbScore > 0 ? Wdl::CursedWin : tbScore == 0 ? Wdl::Draw
-         : tbScore > -Certain ? Wdl::BlessedLoss : Wdl::Loss;
+// The root's score to show: a win as the tree scores it a ply later, a win
+// the fifty-move rule spoils as an edge of 1 to 50 centipawns, growing as the
+// win comes within reach.
+int32_t RankScore(int32_t rank) {
+  switch (RankWdl(rank)) {
+    case Wdl::Win: return TbWinScore - 1;
+    case Wdl::Loss: return 1 - TbWinScore;
+    case Wdl::CursedWin: return std::max(3, rank - 800) / 2;
+    case Wdl::BlessedLoss: return std::min(-3, rank + 800) / 2;
+    case Wdl::Draw: break;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -329,8 +342,8 @@ RootTables ProbeRoot(const Position& position, const std::vector<Move>& candidat
   for (size_t i = 0; i < legal.size(); ++i)
     if (rankOf[i] && rankOf[i]->tbRank == best->tbRank) root.moves.push_back(legal[i]);
   root.found = true;
-  root.wdl = RootWdl(best->tbScore);
-  root.score = EngineScore(best->tbScore);
+  root.wdl = RankWdl(best->tbRank);
+  root.score = RankScore(best->tbRank);
   return root;
 }
 

@@ -30,6 +30,7 @@ CHOSEN = [
     "8/8/8/3k4/8/8/2r5/KQ6 w - - 0 1",     # the queen's side to move
     "8/8/8/8/2pP4/8/8/k1K5 b - d3 0 1",    # an en-passant capture
     "8/8/8/8/2pP4/8/8/k1K5 b - - 0 1",     # the same without it
+    "8/8/8/8/4P3/8/8/k1K5 b - e3 0 1",     # a double step that no pawn can take
     "8/8/4k3/8/8/8/4P3/4K2R w - - 0 1",    # rook and pawn: no distance-to-zeroing table here
 ]
 

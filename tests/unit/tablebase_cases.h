@@ -24,6 +24,7 @@ const FathomCase FathomCases[] = {
     {"8/8/8/3k4/8/8/2r5/KQ6 w - - 0 1", "Win", true, "Qd1 Qe1 Qf1 Qg1 Qh1 Qxc2 Qb3 Qb4 Qb5 Qb6 Qb7 Qb8", "Qd1 Qe1 Qf1 Qg1 Qh1 Qxc2 Qb3 Qb4 Qb5 Qb6 Qb7 Qb8"},
     {"8/8/8/8/2pP4/8/8/k1K5 b - d3 0 1", "Draw", true, "cxd3", "cxd3"},
     {"8/8/8/8/2pP4/8/8/k1K5 b - - 0 1", "Loss", true, "Ka2 c3", "Ka2 c3"},
+    {"8/8/8/8/4P3/8/8/k1K5 b - e3 0 1", "Loss", true, "Ka2", "Ka2"},
     {"8/8/4k3/8/8/8/4P3/4K2R w - - 0 1", "Win", false, "Kd1 Kf1 Kd2 Kf2 Rf1 Rg1 Rh2 Rh3 Rh4 Rh5 Rh6 Rh7 Rh8 e3 e4", "Kd1 Kf1 Kd2 Kf2 Rf1 Rg1 Rh2 Rh3 Rh4 Rh5 Rh6 Rh7 Rh8 e3 e4"},
     {"8/8/8/7k/8/3Q4/1K6/8 b - - 0 1", "Loss", true, "Kg4 Kh4 Kg5 Kh6", "Kg4 Kh4 Kg5 Kh6"},
     {"8/7Q/3k4/8/8/8/2K5/8 w - - 0 1", "Win", true, "Kb1 Kc1 Kd1 Kb2 Kd2 Kb3 Kc3 Kd3 Qh1 Qh2 Qd3 Qh3 Qe4 Qh4 Qf5 Qh5 Qg6 Qh6 Qa7 Qb7 Qf7 Qg7 Qg8 Qh8", "Kb1 Kc1 Kd1 Kb2 Kd2 Kb3 Kc3 Kd3 Qh1 Qh2 Qd3 Qh3 Qe4 Qh4 Qf5 Qh5 Qg6 Qh6 Qa7 Qb7 Qf7 Qg7 Qg8 Qh8"},

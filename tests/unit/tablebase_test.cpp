@@ -186,6 +186,17 @@ TEST_F(TablebaseTest, ProbesAgreeWithFathom) {
   EXPECT_GT(rankedByResult, 0);  // the rook-and-pawn cases with White to move
 }
 
+// A double step made on the board leaves its square behind, takeable or not.
+TEST_F(TablebaseTest, AfterADoubleStep) {
+  Position pos = FromFen("8/8/8/8/8/8/4P3/k1K5 w - - 0 1");
+  ASSERT_TRUE(pos.MakeMove(FindMove(pos, "e2e4")));
+  ASSERT_NE(pos.epSquare, NoSquare);
+  Wdl wdl;
+  ASSERT_TRUE(ProbeWdl(pos, wdl));
+  EXPECT_EQ(wdl, Wdl::Loss);
+  EXPECT_TRUE(TreeProbeDue(pos, 1));
+}
+
 TEST_F(TablebaseTest, RootKeepsTheBestOfTheCandidates) {
   // Of the queen's moves only two throw the win away; asked about them alone,
   // they are what is left, both drawing.
