@@ -7,6 +7,7 @@
 #include "eval/evaluate.h"
 #include "search/search.h"
 #include "search/strength.h"
+#include "search/tablebase.h"
 #include "search/threads.h"
 #include "search/tt.h"
 
@@ -81,6 +82,16 @@ bool ReportGameEnd(MainWorker& w, Position& game, const SearchRequest& request) 
   return true;
 }
 
+// A root the tables hold: only the moves that keep their result are searched,
+// so that a won ending is converted and a drawn one never spoiled.
+void RestrictToTables(MainWorker& w, const Position& root) {
+  if (TablebaseCount() == 0) return;
+  w.tbRoot = ProbeRoot(root, w.searchMoves);
+  if (!w.tbRoot.found) return;
+  ++w.tbHits;
+  w.searchMoves = w.tbRoot.moves;
+}
+
 void PlayMove(MainWorker& w, Game& game, Move m) {
   if (w.reporter) w.reporter->OnBestMove(m, ExpectedReply(w, game, m));
   game.TrimHistory();
@@ -100,6 +111,8 @@ void SearchWorker::Begin(EngineState searchState) {
   }
   nodes = 0;
   rootSearches = 0;
+  tbHits = 0;
+  if (main) main->tbRoot = RootTables();
   searchMoves.clear();  // a restriction holds for the search it was asked with
   clock.Start();
 }
@@ -254,7 +267,7 @@ DeepeningEnd IterativeDeepening(SearchWorker& w, const Position& root, const Dee
 
 void ReportIteration(MainWorker& w, const Position& root, int depth, int score, int bound) {
   if (w.strength.strengthLimited) OutputThrottle(w);
-  if (w.reporter) w.reporter->OnIteration(w, root, depth, score, bound);
+  if (w.reporter) w.reporter->OnIteration(w, root, depth, ShownScore(w.tbRoot, score), bound);
 }
 
 void Think(MainWorker& w, Game& game, const SearchRequest& request) {
@@ -289,6 +302,8 @@ void Think(MainWorker& w, Game& game, const SearchRequest& request) {
     PlayMove(w, game, m);
     return;
   }
+
+  RestrictToTables(w, copy);
 
   DeepeningPolicy play;
   play.reportSettledDepth = true;
@@ -341,6 +356,7 @@ void Analyze(MainWorker& w, const Position& position) {
   const Position copy = position;
   ClearHash();
   w.ClearKillersAndHistory();
+  RestrictToTables(w, copy);
 
   if (w.reporter) w.reporter->OnSearchStart(copy);
 

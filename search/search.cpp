@@ -6,6 +6,7 @@
 #include "search/child_key.h"
 #include "search/ordering.h"
 #include "search/strength.h"
+#include "search/tablebase.h"
 #include "search/tt.h"
 
 void CopyLine(std::vector<Move>& to, const Line& from) { to.assign(from.moves, from.moves + from.length); }
@@ -114,6 +115,19 @@ int SearchWorker::AlphaBeta(int alpha, int beta, int depth, int ply, bool afterN
       if (entry.bound == BoundExact) return score;
       if (entry.bound == BoundUpper && score <= alpha) return alpha;
       if (entry.bound == BoundLower && score >= beta) return beta;
+    }
+  }
+
+  // 5a. Tablebases: a position the tables hold, just after a capture or pawn
+  // move. A win or loss is a bound, searched on when it does not cut.
+  if (TreeProbeDue(pos, depth)) {
+    int score, bound;
+    if (ProbeTree(pos, ply, score, bound)) {
+      ++tbHits;
+      if (bound == BoundExact || (bound == BoundLower ? score >= beta : score <= alpha)) {
+        TTStoreAt(slot, key, NoMove, depth, score, bound, ply);
+        return score;
+      }
     }
   }
 

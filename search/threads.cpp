@@ -17,6 +17,7 @@
 // own so that the writes of one do not slow the reads of the others.
 struct alignas(64) PublishedNodes {
   std::atomic<uint64_t> nodes{0};
+  std::atomic<uint64_t> tbHits{0};
 };
 
 struct Helper {
@@ -211,8 +212,10 @@ void EndTeam(SearchTeam* team) { DeleteTeam(team); }
 
 HelperSearch::HelperSearch(SearchWorker& main, const Position& root) : team(main.seat.team) {
   if (!team) return;
-  team->published[0].nodes.store(0, std::memory_order_relaxed);
-  for (size_t i = 1; i <= team->helpers.size(); ++i) team->published[i].nodes.store(0, std::memory_order_relaxed);
+  for (size_t i = 0; i <= team->helpers.size(); ++i) {
+    team->published[i].nodes.store(0, std::memory_order_relaxed);
+    team->published[i].tbHits.store(0, std::memory_order_relaxed);
+  }
   team->stop.store(false, std::memory_order_relaxed);
   team->nodeLimit.store(NodeLimitInForce(main), std::memory_order_relaxed);
   {
@@ -233,13 +236,17 @@ void HelperSearch::Stop() {
   StopTeam(*team);
   // Counts of a search that is over: what runs next on the main worker alone
   // (an EPD run) counts its own nodes only.
-  for (size_t i = 1; i <= team->helpers.size(); ++i) team->published[i].nodes.store(0, std::memory_order_relaxed);
+  for (size_t i = 1; i <= team->helpers.size(); ++i) {
+    team->published[i].nodes.store(0, std::memory_order_relaxed);
+    team->published[i].tbHits.store(0, std::memory_order_relaxed);
+  }
   team = nullptr;
 }
 
 bool TeamPoll(SearchWorker& w) {
   SearchTeam& team = *w.seat.team;
   team.published[w.seat.index].nodes.store(w.nodes, std::memory_order_relaxed);
+  team.published[w.seat.index].tbHits.store(w.tbHits, std::memory_order_relaxed);
   if (w.seat.index != 0) {
     // A helper stops on the node limit by itself: a main worker the system
     // does not run for a while would otherwise let the helpers count on past it.
@@ -270,5 +277,13 @@ uint64_t TeamNodes(const SearchWorker& w) {
   uint64_t total = w.nodes;
   for (int32_t i = 0; i <= int32_t(team.helpers.size()); ++i)
     if (i != w.seat.index) total += team.published[i].nodes.load(std::memory_order_relaxed);
+  return total;
+}
+
+uint64_t TeamTbHits(const SearchWorker& w) {
+  const SearchTeam& team = *w.seat.team;
+  uint64_t total = w.tbHits;
+  for (int32_t i = 0; i <= int32_t(team.helpers.size()); ++i)
+    if (i != w.seat.index) total += team.published[i].tbHits.load(std::memory_order_relaxed);
   return total;
 }

@@ -51,3 +51,5 @@ bool TeamPoll(SearchWorker& worker);
 int32_t HelpersSearching(const SearchWorker& main);
 // The nodes of all workers: the worker's own and the others' as last published.
 uint64_t TeamNodes(const SearchWorker& worker);
+// The same for the tablebase probes that found a result.
+uint64_t TeamTbHits(const SearchWorker& worker);

@@ -15,6 +15,7 @@
 #include "search/report.h"
 #include "search/state.h"
 #include "search/strength.h"
+#include "search/tablebase.h"
 #include "search/threads.h"
 #include "search/tt.h"
 
@@ -84,6 +85,8 @@ struct MainSearch {
   SearchLimits limitsAfterPonder;  // the limits of the move, from the hit on
   int32_t ponderHitMs = 0;         // the elapsed time at the hit; the limits count from there
   bool ponderMateFound = false;    // an iteration while pondering found a mate within its depth
+  // The Syzygy tables' word on the root, whose moves then are the only ones searched.
+  RootTables tbRoot;
 };
 
 // What a search needs, and all that a helper has; the worker that leads a
@@ -132,6 +135,8 @@ struct SearchWorker {
   Move killers[MaxPly] = {};
   HistoryTable history = {};
 
+  uint64_t tbHits = 0;  // Syzygy probes that found a result
+
   // Every search starts so: its state, no stop, nodes 0, no root restriction,
   // the clock started.
   void Begin(EngineState searchState);
@@ -140,6 +145,7 @@ struct SearchWorker {
   inline bool PollInput();
   // The nodes of the whole search, helpers' included.
   uint64_t TotalNodes() const { return seat.team ? TeamNodes(*this) : nodes; }
+  uint64_t TotalTbHits() const { return seat.team ? TeamTbHits(*this) : tbHits; }
   int32_t ElapsedMs() const { return clock.ElapsedMs(); }
   // For the reports: the deepest ply, never less than the depth shown beside
   // it (a table cutoff can end the line early), and the permille of the hash
