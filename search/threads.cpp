@@ -272,18 +272,19 @@ int32_t HelpersSearching(const SearchWorker& main) {
   return main.seat.team->running;
 }
 
-uint64_t TeamNodes(const SearchWorker& w) {
+namespace {
+
+// A count over the team: the worker's own as it stands, the others' as last published.
+uint64_t TeamSum(const SearchWorker& w, uint64_t own, std::atomic<uint64_t> PublishedNodes::*count) {
   const SearchTeam& team = *w.seat.team;
-  uint64_t total = w.nodes;
+  uint64_t total = own;
   for (int32_t i = 0; i <= int32_t(team.helpers.size()); ++i)
-    if (i != w.seat.index) total += team.published[i].nodes.load(std::memory_order_relaxed);
+    if (i != w.seat.index) total += (team.published[i].*count).load(std::memory_order_relaxed);
   return total;
 }
 
-uint64_t TeamTbHits(const SearchWorker& w) {
-  const SearchTeam& team = *w.seat.team;
-  uint64_t total = w.tbHits;
-  for (int32_t i = 0; i <= int32_t(team.helpers.size()); ++i)
-    if (i != w.seat.index) total += team.published[i].tbHits.load(std::memory_order_relaxed);
-  return total;
-}
+}  // namespace
+
+uint64_t TeamNodes(const SearchWorker& w) { return TeamSum(w, w.nodes, &PublishedNodes::nodes); }
+
+uint64_t TeamTbHits(const SearchWorker& w) { return TeamSum(w, w.tbHits, &PublishedNodes::tbHits); }
