@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
   InitHashKeys();
   if (!SetHashMegabytes(Config.GetReal("HashMB", 32.0))) SetHashMegabytes(32.0);
   InitBook();
-  RandState = uint32_t(std::time(nullptr));
+  RandState = RunSeed();
   game.SetInitial();
   EvalWeights.material = Config.GetInt("WeightMaterial", EvalWeights.material);
   EvalWeights.psq = Config.GetInt("WeightPSQ", EvalWeights.psq);
