@@ -6,6 +6,7 @@
 #include "book/book.h"
 #include "eval/evaluate.h"
 #include "io/input.h"
+#include "search/lines.h"
 #include "search/search.h"
 #include "search/strength.h"
 #include "search/threads.h"
@@ -222,6 +223,7 @@ DeepeningEnd IterativeDeepening(SearchWorker& w, const Position& root, const Dee
     const int v = RootSearch(w, root, alpha, beta, depth);
     if (w.stopFlag != StopRequest::None) return DeepeningEnd::Stopped;
     if (v > alpha) CopyLine(w.bestLine, w.pv[0]);
+    EndLinesAtFiftyMoveDraw(w, root);
 
     const char* suffix = "";
     if (v > alpha && v < beta) {
