@@ -429,7 +429,7 @@ void BkCommand(const char*) { BookListCommand(game); }
 // xboard's "cores N": the threads of the searches that follow.
 void CoresCommand(const char* line) {
   const std::vector<std::string> words = SplitWords(line);
-  if (words.size() > 1) Settings.threads = ClampThreads(ReadInt(words[1].c_str()));
+  if (words.size() > 1) SetThreads(Searcher(), Settings.threads = ClampThreads(ReadInt(words[1].c_str())));
 }
 
 [[noreturn]] void QuitCommand(const char*) { std::exit(0); }
@@ -548,7 +548,7 @@ void ApplyOption(const std::string& name, const std::string& valueText) {
   else if (is("UCI_Chess960"))
     SetUciChess960(TruthOf(valueText));
   else if (is("Threads"))
-    Settings.threads = ClampThreads(ReadInt(value));
+    SetThreads(Searcher(), Settings.threads = ClampThreads(ReadInt(value)));
   else if (is("Ponder"))
     Settings.ponder = TruthOf(valueText);
 }

@@ -1,6 +1,9 @@
 #include "search/threads.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -36,6 +39,7 @@ struct SearchTeam {
   std::condition_variable wake, done;
   uint64_t generation = 0;
   int32_t running = 0;
+  int32_t ready = 0;  // helpers that have made their tables, counted once at the start
   bool quit = false;
   bool shutDown = false;
   // What the helpers search, set under the mutex before the generation moves on.
@@ -81,9 +85,32 @@ void SearchAsHelper(Helper& h, SearchTeam& team) {
   IterativeDeepening(w, h.root, policy);
 }
 
+// Helpers beyond the cores yield to every other thread of the engine: the
+// main worker, which keeps the clock and reads the input, then never waits
+// behind a queue of helpers for its turn on a core.
+void YieldWhenBeyondTheCores(int32_t index) {
+  const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  if (cores > 0 && index >= cores) setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
+}
+
 void* HelperMain(void* argument) {
   Helper& h = *static_cast<Helper*>(argument);
   SearchTeam& team = *h.worker.seat.team;
+  YieldWhenBeyondTheCores(h.worker.seat.index);
+  {
+    // Everything a search needs is made now, while the thread count is being
+    // set, not when the first search is already on the clock.
+    int64_t pawnEntries;
+    {
+      std::lock_guard<std::mutex> lock(team.mutex);
+      pawnEntries = team.pawnEntries;
+    }
+    AllocatePawnEntries(pawnEntries, pawnEntries);
+    h.worker.ClearKillersAndHistory();
+    std::lock_guard<std::mutex> lock(team.mutex);
+    ++team.ready;
+    team.done.notify_all();
+  }
   uint64_t seen = 0;
   for (;;) {
     int64_t pawnEntries;
@@ -153,6 +180,7 @@ SearchTeam* NewTeam(SearchWorker& main, int32_t threads) {
   SearchTeam* team = new (std::nothrow) SearchTeam;
   if (!team) return nullptr;
   team->main = &main;
+  team->pawnEntries = pawnHashEntries;
   team->published = new (std::nothrow) PublishedNodes[size_t(threads)];
   if (!team->published) {
     delete team;
@@ -176,6 +204,8 @@ SearchTeam* NewTeam(SearchWorker& main, int32_t threads) {
     DeleteTeam(team);
     return nullptr;
   }
+  std::unique_lock<std::mutex> lock(team->mutex);
+  team->done.wait(lock, [&] { return team->ready == int32_t(team->helpers.size()); });
   return team;
 }
 
