@@ -88,10 +88,16 @@ void SearchAsHelper(Helper& h, SearchTeam& team) {
 // Helpers beyond the cores yield to every other thread of the engine: the
 // main worker, which keeps the clock and reads the input, then never waits
 // behind a queue of helpers for its turn on a core.
-void YieldWhenBeyondTheCores(int32_t index) {
-  const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-  if (cores > 0 && index >= cores) setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
+bool BeyondTheCores(int32_t index) {
+  static const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  return cores > 0 && index >= cores;
 }
+void YieldWhenBeyondTheCores(int32_t index) {
+  if (BeyondTheCores(index)) setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
+}
+// They look at the team four times as often: on the little time they get,
+// they still see a stop within a fraction of a millisecond of their own.
+constexpr uint32_t BeyondTheCoresPollMask = 255;
 
 void* HelperMain(void* argument) {
   Helper& h = *static_cast<Helper*>(argument);
@@ -192,7 +198,7 @@ SearchTeam* NewTeam(SearchWorker& main, int32_t threads) {
     if (!h) break;
     h->worker.seat.team = team;
     h->worker.seat.index = i;
-    h->worker.seat.pollMask = TeamPollIntervalMask;
+    h->worker.seat.pollMask = BeyondTheCores(i) ? BeyondTheCoresPollMask : TeamPollIntervalMask;
     // A thread that cannot be had leaves the team smaller.
     if (pthread_create(&h->thread, nullptr, HelperMain, h) != 0) {
       delete h;
