@@ -13,6 +13,11 @@ namespace {
 constexpr double AddressableBytes =
     SIZE_MAX / 2 < (uint64_t(1) << 42) ? double(SIZE_MAX / 2) : double(uint64_t(1) << 42);
 
+// The first address from p on that is a multiple of alignment.
+char* AlignUp(char* p, uintptr_t alignment) {
+  return p + (alignment - reinterpret_cast<uintptr_t>(p) % alignment) % alignment;
+}
+
 }  // namespace
 
 double MemoryCeiling() {
@@ -39,10 +44,11 @@ void* ReserveTable(int64_t count, size_t entrySize) {
   void* memory = std::calloc(size_t(count), entrySize);
   if (!memory) return nullptr;
 #ifdef MADV_HUGEPAGE
-  const uintptr_t start = reinterpret_cast<uintptr_t>(memory);
-  const uintptr_t first = (start + HugePage - 1) / HugePage * HugePage;
-  const uintptr_t last = (start + size_t(count) * entrySize) / HugePage * HugePage;
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  char* const start = static_cast<char*>(memory);
+  char* const end = start + size_t(count) * entrySize;
+  char* const first = AlignUp(start, HugePage);
+  char* const last = end - reinterpret_cast<uintptr_t>(end) % HugePage;
+  if (last > first) madvise(first, size_t(last - first), MADV_HUGEPAGE);
 #endif
   return memory;
 }
@@ -86,46 +92,41 @@ void SplitOverThreads(int64_t count, size_t entrySize, SliceWork work, void* con
 
 namespace {
 
-struct ByteRange {
-  uintptr_t start, end;
-};
-
 // The part of [begin, end) on whole pages is handed back to the system, which
 // maps fresh zeroed pages there when they are touched next: nothing is
 // written, and a table that was never searched stays untouched. The ends, and
 // everything when the system declines, are written with zeros.
-void ZeroBytes(uintptr_t begin, uintptr_t end) {
+void ZeroBytes(char* begin, char* end) {
   static const uintptr_t page = uintptr_t(std::max<long>(1, sysconf(_SC_PAGESIZE)));
-  const uintptr_t first = (begin + page - 1) / page * page, last = end / page * page;
-  if (last > first && madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) == 0) {
-    std::memset(reinterpret_cast<void*>(begin), 0, first - begin);
-    std::memset(reinterpret_cast<void*>(last), 0, end - last);
+  char* const first = AlignUp(begin, page);
+  char* const last = end - reinterpret_cast<uintptr_t>(end) % page;
+  if (last > first && madvise(first, size_t(last - first), MADV_DONTNEED) == 0) {
+    std::memset(begin, 0, size_t(first - begin));
+    std::memset(last, 0, size_t(end - last));
     return;
   }
-  std::memset(reinterpret_cast<void*>(begin), 0, end - begin);
+  std::memset(begin, 0, size_t(end - begin));
 }
 
 }  // namespace
 
 void ZeroTable(void* table, int64_t count, size_t entrySize) {
   // Slices of whole 2 MB steps of the address, so that no huge page inside
-  // the table is split between two threads.
-  constexpr uintptr_t Step = uintptr_t(2) << 20;
-  const uintptr_t start = reinterpret_cast<uintptr_t>(table);
-  ByteRange bytes{start, start + size_t(count) * entrySize};
-  const uintptr_t base = start / Step * Step;
-  const int64_t steps = int64_t((bytes.end - base + Step - 1) / Step);
+  // the table is split between two threads: step k ends k + 1 steps past the
+  // boundary at or below the table's start.
+  constexpr size_t Step = size_t(2) << 20;
   struct Context {
-    ByteRange bytes;
-    uintptr_t base;
-  } context{bytes, base};
+    char* start;
+    size_t bytes, offset;  // offset: the start's distance past a 2 MB boundary
+  } context{static_cast<char*>(table), size_t(count) * entrySize, size_t(reinterpret_cast<uintptr_t>(table) % Step)};
+  const int64_t steps = int64_t((context.offset + context.bytes + Step - 1) / Step);
   SplitOverThreads(
       steps, Step,
       [](void* c, int64_t begin, int64_t end) {
         const Context& t = *static_cast<const Context*>(c);
-        const uintptr_t from = std::max(t.bytes.start, t.base + uintptr_t(begin) * Step);
-        const uintptr_t to = std::min(t.bytes.end, t.base + uintptr_t(end) * Step);
-        if (to > from) ZeroBytes(from, to);
+        const size_t from = std::max(size_t(begin) * Step, t.offset) - t.offset;
+        const size_t to = std::min(size_t(end) * Step - t.offset, t.bytes);
+        if (to > from) ZeroBytes(t.start + from, t.start + to);
       },
       &context);
 }
