@@ -119,16 +119,18 @@ void* HelperMain(void* argument) {
   }
   uint64_t seen = 0;
   for (;;) {
-    int64_t pawnEntries;
     {
       std::unique_lock<std::mutex> lock(team.mutex);
       team.wake.wait(lock, [&] { return team.quit || team.generation != seen; });
       if (team.quit) break;
       seen = team.generation;
-      h.root = *team.root;
-      h.root.earlier = team.records.data();
-      pawnEntries = team.pawnEntries;
     }
+    // Outside the lock, which a helper beyond the cores, on its little time,
+    // would hold up for all: what the search is about stays as it is until
+    // every helper has left it.
+    h.root = *team.root;
+    h.root.earlier = team.records.data();
+    const int64_t pawnEntries = team.pawnEntries;
     // The pawn table is this thread's: sized here, like the main thread's.
     if (pawnHashEntries != pawnEntries) {
       ReleasePawnHash();
