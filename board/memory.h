@@ -23,8 +23,18 @@ double MemoryCeiling();
 // double to an integer is undefined. At least 1, also for NaN.
 int64_t EntryCount(double count, size_t entrySize);
 
-// Zeroed memory for count entries, null when there is none.
+// Zeroed memory for count entries, null when there is none. The pages are
+// the system's fresh ones, taken on first touch.
 void* ReserveTable(int64_t count, size_t entrySize);
+
+// Runs work(context, begin, end) over slices of [0, count) on several threads
+// at once, all joined before it returns: emptying a table of gigabytes is
+// bound by writing its pages, which every core can do beside the others.
+// A small table is done on the calling thread alone.
+using SliceWork = void (*)(void* context, int64_t begin, int64_t end);
+void SplitOverThreads(int64_t count, size_t entrySize, SliceWork work, void* context);
+// Every byte of count entries to zero, over several threads.
+void ZeroTable(void* table, int64_t count, size_t entrySize);
 
 // Cuts the count to most, then halves it until the allocation succeeds; every
 // byte starts at zero. When not even one entry can be had the spare stands in,

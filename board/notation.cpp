@@ -126,6 +126,7 @@ struct MoveText {
   bool capture = false;     // an "x" was written
   Square to = NoSquare;
   Piece promotion = Empty;  // a kind
+  bool enPassant = false;   // "e.p." follows: only an en-passant capture fits
 };
 
 Piece KindFromLetter(char c) {
@@ -154,6 +155,11 @@ bool ReadTail(const char* p, MoveText& t) {
     ++p;
   }
   while (*p && std::strchr("+#!?", *p)) ++p;
+  if (StartsWith(p, "e.p.")) {  // written onto the move ("exd6e.p.") or after its marks
+    t.enPassant = true;
+    p += 4;
+    while (*p && std::strchr("+#!?", *p)) ++p;
+  }
   return *p == 0;
 }
 
@@ -193,7 +199,7 @@ bool ReadMoveText(const char* text, MoveText& t) {
       t.castling = true;
       t.queenSide = std::strlen(castle) == 5;
       MoveText rest;  // marks may follow, nothing else
-      if (ReadTail(text + std::strlen(castle), rest) && rest.promotion == Empty) return true;
+      if (ReadTail(text + std::strlen(castle), rest) && rest.promotion == Empty && !rest.enPassant) return true;
       t.castling = false;
     }
   }
@@ -214,6 +220,7 @@ bool Fits(const MoveText& t, Move m, CastlingNotation notation) {
   const Piece q = PromotionPiece(m);
   if ((q >= 4 && q <= 11 ? KindOf(q) : Piece(Empty)) != t.promotion) return false;
   if (t.kind != Empty && t.kind != kind) return false;
+  if (t.enPassant && (kind != Pawn || !CapturedPiece(m))) return false;  // and t.to is epSquare
   if (t.file >= 0 && t.row >= 0) return true;  // a whole from-square: coordinates, any piece
   // Castling is written as such or by its squares; a pawn is meant when no
   // letter is written, and a pawn that takes says so by its file or an "x".
@@ -247,7 +254,7 @@ std::string MoveToSAN(Move m, Position& pos) {
 // runs only to settle between several moves the text fits.
 Move ParseMove(const char* text, Position& pos, CastlingNotation notation) {
   MoveText t;
-  if (!ReadMoveText(text, t)) return NoMove;
+  if (!ReadMoveText(text, t) || (t.enPassant && t.to != pos.epSquare)) return NoMove;
   MoveList list;
   GenerateMoves(pos, list);
   Move found = NoMove, legal = NoMove;

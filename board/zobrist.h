@@ -12,6 +12,10 @@ extern uint64_t ZobristSide;
 
 extern uint32_t RandState;
 uint64_t Rand64();
+// A seed for the choices that should differ from run to run: the clock in
+// nanoseconds mixed with the process id, so that engines started in the same
+// second (a tournament's, side by side) choose apart.
+uint32_t RunSeed();
 
 void InitHashKeys();
 

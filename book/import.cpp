@@ -73,12 +73,13 @@ std::string MainLine(const std::string& line, int& depth, bool& inBrace) {
 
 // The move text of a word: without its move number ("12.", "12.Nf3" and
 // "3...Nf6" lose the number and the dots), else without what comes up to a
-// first dot.
+// first dot; the dots of an attached "e.p." ("exd6e.p.") are the move's own.
 const char* MoveTextOf(const std::string& word) {
   const size_t digits = std::strspn(word.c_str(), "0123456789");
   if (digits > 0 && digits < word.size() && word[digits] == '.')
     return word.c_str() + digits + std::strspn(word.c_str() + digits, ".");
   const size_t dot = word.find('.');
+  if (dot != std::string::npos && dot > 0 && word.compare(dot - 1, 4, "e.p.") == 0) return word.c_str();
   return word.c_str() + (dot == std::string::npos ? 0 : dot + 1);
 }
 

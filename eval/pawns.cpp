@@ -180,6 +180,6 @@ TableSize AllocatePawnEntries(int64_t entries, int64_t most) {
 }
 
 void EmptyPawnHash() {
-  std::memset(static_cast<void*>(PawnHashTable), 0, size_t(pawnHashEntries) * sizeof(PawnHashEntry));
+  ZeroTable(PawnHashTable, pawnHashEntries, sizeof(PawnHashEntry));
   MarkFirstPawnEntryUnwritten();
 }

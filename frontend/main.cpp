@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   InitHashKeys();
   LoadOptionsFromConfig(Config);  // the hash tables too, so after the hash keys
   InitBook();
-  RandState = uint32_t(std::time(nullptr));
+  RandState = RunSeed();
   game.SetInitial();
   if (batch) return RunBatch(argv[0], argc - 1, argv + 1);
   CommandLoop();

@@ -93,7 +93,8 @@ OptionTable Options() {
        [](double) { EmptyHashTables(); return true; }, nullptr},
       {"Threads", T::Spin, 1, MaxThreads, false, false, "1", 0, nullptr, "search threads",
        [] { return int64_t(Settings.threads); },
-       [](double threads) { Settings.threads = int32_t(threads); return true; }, nullptr},
+       // The helpers are made now, so that isready waits for them rather than the next search.
+       [](double threads) { SetThreads(Searcher(), Settings.threads = int32_t(threads)); return true; }, nullptr},
       {"Ponder", T::Check, 0, 1, false, false, "false", 0, nullptr, "think on the opponent's time",
        [] { return int64_t(Settings.ponder); },
        [](double on) { Settings.ponder = on != 0; return true; }, nullptr},

@@ -5,6 +5,7 @@
 #include "board/movegen.h"
 #include "book/book.h"
 #include "eval/evaluate.h"
+#include "search/lines.h"
 #include "search/search.h"
 #include "search/strength.h"
 #include "search/tablebase.h"
@@ -244,6 +245,7 @@ DeepeningEnd IterativeDeepening(SearchWorker& w, const Position& root, const Dee
     const int v = RootSearch(w, root, alpha, beta, depth);
     if (w.stopFlag != StopRequest::None) return DeepeningEnd::Stopped;
     if (v > alpha) CopyLine(w.bestLine, w.pv[0]);
+    EndLinesAtFiftyMoveDraw(w, root);
 
     int bound = BoundExact;
     if (v > alpha && v < beta) {

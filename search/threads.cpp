@@ -1,6 +1,9 @@
 #include "search/threads.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -37,6 +40,7 @@ struct SearchTeam {
   std::condition_variable wake, done;
   uint64_t generation = 0;
   int32_t running = 0;
+  int32_t ready = 0;  // helpers that have made their tables, counted once at the start
   bool quit = false;
   bool shutDown = false;
   // What the helpers search, set under the mutex before the generation moves on.
@@ -84,21 +88,52 @@ void SearchAsHelper(Helper& h, SearchTeam& team) {
   IterativeDeepening(w, h.root, policy);
 }
 
+// Helpers beyond the cores yield to every other thread of the engine: the
+// main worker, which keeps the clock and reads the input, then never waits
+// behind a queue of helpers for its turn on a core.
+bool BeyondTheCores(int32_t index) {
+  static const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  return cores > 0 && index >= cores;
+}
+void YieldWhenBeyondTheCores(int32_t index) {
+  if (BeyondTheCores(index)) setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 19);
+}
+// They look at the team four times as often: on the little time they get,
+// they still see a stop within a fraction of a millisecond of their own.
+constexpr uint32_t BeyondTheCoresPollMask = 255;
+
 void* HelperMain(void* argument) {
   Helper& h = *static_cast<Helper*>(argument);
   SearchTeam& team = *h.worker.seat.team;
+  YieldWhenBeyondTheCores(h.worker.seat.index);
+  {
+    // Everything a search needs is made now, while the thread count is being
+    // set, not when the first search is already on the clock.
+    int64_t pawnEntries;
+    {
+      std::lock_guard<std::mutex> lock(team.mutex);
+      pawnEntries = team.pawnEntries;
+    }
+    AllocatePawnEntries(pawnEntries, pawnEntries);
+    h.worker.ClearKillersAndHistory();
+    std::lock_guard<std::mutex> lock(team.mutex);
+    ++team.ready;
+    team.done.notify_all();
+  }
   uint64_t seen = 0;
   for (;;) {
-    int64_t pawnEntries;
     {
       std::unique_lock<std::mutex> lock(team.mutex);
       team.wake.wait(lock, [&] { return team.quit || team.generation != seen; });
       if (team.quit) break;
       seen = team.generation;
-      h.root = *team.root;
-      h.root.earlier = team.records.data();
-      pawnEntries = team.pawnEntries;
     }
+    // Outside the lock, which a helper beyond the cores, on its little time,
+    // would hold up for all: what the search is about stays as it is until
+    // every helper has left it.
+    h.root = *team.root;
+    h.root.earlier = team.records.data();
+    const int64_t pawnEntries = team.pawnEntries;
     // The pawn table is this thread's: sized here, like the main thread's.
     if (pawnHashEntries != pawnEntries) {
       ReleasePawnHash();
@@ -163,6 +198,7 @@ SearchTeam* NewTeam(SearchWorker& main, int32_t threads) {
   SearchTeam* team = new (std::nothrow) SearchTeam;
   if (!team) return nullptr;
   team->main = &main;
+  team->pawnEntries = pawnHashEntries;
   team->published = new (std::nothrow) PublishedNodes[size_t(threads)];
   if (!team->published) {
     delete team;
@@ -174,7 +210,7 @@ SearchTeam* NewTeam(SearchWorker& main, int32_t threads) {
     if (!h) break;
     h->worker.seat.team = team;
     h->worker.seat.index = i;
-    h->worker.seat.pollMask = TeamPollIntervalMask;
+    h->worker.seat.pollMask = BeyondTheCores(i) ? BeyondTheCoresPollMask : TeamPollIntervalMask;
     // A thread that cannot be had leaves the team smaller.
     if (pthread_create(&h->thread, nullptr, HelperMain, h) != 0) {
       delete h;
@@ -186,6 +222,8 @@ SearchTeam* NewTeam(SearchWorker& main, int32_t threads) {
     DeleteTeam(team);
     return nullptr;
   }
+  std::unique_lock<std::mutex> lock(team->mutex);
+  team->done.wait(lock, [&] { return team->ready == int32_t(team->helpers.size()); });
   return team;
 }
 

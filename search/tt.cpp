@@ -1,7 +1,5 @@
 #include "search/tt.h"
 
-#include <cstring>
-
 #include "eval/pawns.h"
 
 TranspositionTable TransTable;
@@ -24,11 +22,18 @@ HashSizes SetHashSize(double megabytes) {
 }
 
 void ClearHash() {
-  for (int64_t i = 0; i < TransTable.count; ++i) TransTable.entries[i].lock = 0;
+  SplitOverThreads(
+      TransTable.count, sizeof(HashEntry),
+      [](void*, int64_t begin, int64_t end) {
+        // Read first: a page never written stays unwritten (it reads as zero).
+        for (int64_t i = begin; i < end; ++i)
+          if (TransTable.entries[i].lock != 0) TransTable.entries[i].lock = 0;
+      },
+      nullptr);
 }
 
 void EmptyHashTables() {
-  std::memset(static_cast<void*>(TransTable.entries), 0, size_t(TransTable.count) * sizeof(HashEntry));
+  ZeroTable(TransTable.entries, TransTable.count, sizeof(HashEntry));
   EmptyPawnHash();
 }
 

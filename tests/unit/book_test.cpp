@@ -229,6 +229,10 @@ const ImportCase ImportCases[] = {
     {"words that are no legal move", "1. e4 Ke7?? e5 xyz Qh5 {good} Nc6 e2e4\n", "",
      "maxPly = 20\nGames: 1, nodes: 1\rGames: 1, nodes: 5\n", 5, {{"e2e4 e7e5 d1h5 b8c6", 1}},
      "e4 100%"},
+    {"e.p. on the capture or apart",
+     "1. e4 a6 2. e5 d5 3. exd6e.p. c5 4. Nf3 1-0\n1. d4 a6 2. d5 e5 3. dxe6 e.p. Nf6 1-0\n", "",
+     "maxPly = 20\nGames: 1, nodes: 1\rGames: 2, nodes: 8\rGames: 2, nodes: 14\n", 14,
+     {{"e2e4 a7a6 e4e5 d7d5 e5d6 c7c5 g1f3", 1}, {"d2d4 a7a6 d4d5 e7e5 d5e6 g8f6", 1}}, "e4 50%, d4 50%"},
     {"empty file", "", "", "maxPly = 20\nGames: 0, nodes: 1\n", 1, {{"", 1}}, ""},
 };
 

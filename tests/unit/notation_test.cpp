@@ -74,6 +74,8 @@ const char* const Promoting = "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1";
 const char* const PawnTakes = "rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2";
 const char* const TwoPawnsTake = "4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1";
 const char* const TwoRooks = "3k4/8/8/8/8/8/4K3/R2n3R w - - 0 1";
+const char* const EnPassant = "4k3/8/8/3pP3/2P5/8/8/4K3 w - d6 0 1";
+const char* const NoEnPassant = "4k3/8/8/3pP3/2P5/8/8/4K3 w - - 0 1";
 
 const ParseCase ParseCases[] = {
     // coordinates and long algebraic
@@ -174,6 +176,18 @@ const ParseCase ParseCases[] = {
     {InitialFEN, " e2e4", ""},
     {InitialFEN, "e4x", ""},
     {InitialFEN, "Nf3f", ""},
+    // "e.p." on the move itself, for an en-passant capture only
+    {EnPassant, "exd6e.p.", "e5d6"},
+    {EnPassant, "e5d6e.p.", "e5d6"},
+    {EnPassant, "exd6e.p.+", "e5d6"},
+    {EnPassant, "exd6+e.p.", "e5d6"},
+    {EnPassant, "exd6", "e5d6"},
+    {EnPassant, "cxd5e.p.", ""},  // an ordinary capture
+    {EnPassant, "e6e.p.", ""},
+    {EnPassant, "exd6ep", ""},
+    {EnPassant, "exd6e.p.e.p.", ""},
+    {NoEnPassant, "exd6e.p.", ""},
+    {Kiwi, "O-Oe.p.", ""},
     // not moves at all
     {InitialFEN, "new", ""},
     {InitialFEN, "", ""},

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "board/position.h"
 #include "eval/evaluate.h"
@@ -269,6 +270,43 @@ TEST_F(TransTableTest, HashFullOfTablesSmallerThanTheSample) {
     EXPECT_EQ(HashFull(1), 1000) << TransTable.count << " entries";
   }
   SizeOutput(1);
+}
+
+// A table large enough to be emptied on several threads: every slice is
+// emptied, also across the slices' ends, and the lock-only clear keeps the
+// other fields. Entries every few thousand indexes, the first and the last.
+TEST(TableEmptying, EverySliceOfALargeTable) {
+  SetHashSize(200);
+  const int64_t n = TransTable.count;
+  std::vector<int64_t> indexes = {0, 1, n / 2, n - 2, n - 1};
+  for (int64_t i = 4093; i < n; i += 4093) indexes.push_back(i);
+  const auto fill = [&] {
+    for (int64_t i : indexes) {
+      HashEntry& e = TransTable.entries[i];
+      e.age = 3;
+      e.depth = 5;
+      e.score = 77;
+      e.lock = 0xFFFFFFFFu;
+      e.move = 123;
+      e.bound = BoundExact;
+    }
+  };
+  fill();
+  ClearHash();
+  for (int64_t i : indexes) {
+    const HashEntry& e = TransTable.entries[i];
+    ASSERT_EQ(e.lock, 0u) << i;
+    ASSERT_EQ(e.age, 3) << i;
+    ASSERT_EQ(e.depth, 5) << i;
+    ASSERT_EQ(e.move, 123u) << i;
+  }
+  fill();
+  EmptyHashTables();
+  for (int64_t i : indexes) {
+    const HashEntry& e = TransTable.entries[i];
+    ASSERT_TRUE(e.age == 0 && e.depth == 0 && e.score == 0 && e.lock == 0 && e.move == 0 && e.bound == 0) << i;
+  }
+  SetHashSize(1);
 }
 
 struct SizeCase {
