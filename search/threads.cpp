@@ -51,7 +51,7 @@ struct SearchTeam {
   std::vector<UndoRecord> records;
   std::vector<Move> searchMoves;
   StrengthLimit strength;
-  int64_t pawnEntries = 1;
+  int64_t pawnEntries = 1;  // each helper's pawn table: HelperPawnEntries()
 
   std::atomic<bool> stop{false};
   // The node limit over all workers while the main worker's search has one
@@ -192,13 +192,21 @@ uint64_t NodeLimitInForce(const SearchWorker& main) {
 }
 
 // A team of threads - 1 helpers, or none when not even one could be had.
+// A helper's pawn table is the main one's size up to a cap: pawn structures
+// repeat so much that a small table hits nearly as often, and 255 helpers
+// with a twentieth of a large Hash each would ask for more than the machine has.
+int64_t HelperPawnEntries() {
+  constexpr int64_t MaxHelperPawnEntries = 1 << 15;  // under 4 MB a helper
+  return pawnHashEntries < MaxHelperPawnEntries ? pawnHashEntries : MaxHelperPawnEntries;
+}
+
 SearchTeam* NewTeam(SearchWorker& main, int32_t threads) {
   static bool exitHook = false;
   if (!exitHook) exitHook = std::atexit(ShutDownAll) == 0;
   SearchTeam* team = new (std::nothrow) SearchTeam;
   if (!team) return nullptr;
   team->main = &main;
-  team->pawnEntries = pawnHashEntries;
+  team->pawnEntries = HelperPawnEntries();
   team->published = new (std::nothrow) PublishedNodes[size_t(threads)];
   if (!team->published) {
     delete team;
@@ -262,7 +270,7 @@ HelperSearch::HelperSearch(SearchWorker& main, const Position& root) : team(main
     team->records.assign(root.earlier, root.earlier + root.earlierCount);
     team->searchMoves = main.searchMoves;
     team->strength = main.strength;
-    team->pawnEntries = pawnHashEntries;
+    team->pawnEntries = HelperPawnEntries();
     team->running = int32_t(team->helpers.size());
     ++team->generation;
   }
