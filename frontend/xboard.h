@@ -13,7 +13,7 @@ Session& XboardSession();
 struct ThinkingReporter : DialectReporter {
   void OnSearchStart(const Position& root) override;
   void OnBookMove(const std::string& candidates) override;
-  void PrintIteration(const SearchWorker& worker, const Position& root, int depth, int score, int bound) override;
+  void PrintIteration(const SearchWorker& w, const Position& position, int depth, int score, int bound) override;
   void OnBestMove(Move m, Move reply) override;
   void OnGameOver(GameOver result) override { SayResult(result); }
 };
