@@ -17,7 +17,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import driver  # noqa: E402
 from driver import Engine, Failure, show  # noqa: E402
-from dialog import BESTMOVE, info_lines, sync  # noqa: E402
+from dialog import BESTMOVE, info_lines, sync, tables_built_in  # noqa: E402
 
 # (name, type, min, max, start value, announced to xboard): the table, in uci's order.
 OPTIONS = [
@@ -53,17 +53,12 @@ SYZYGY_OPTIONS = [
 ]
 
 
-def with_tables(binary):
-    with open(binary, "rb") as f:
-        return b"libfathom.so" in f.read()
-
-
 def options(binary):
-    return OPTIONS + (SYZYGY_OPTIONS if with_tables(binary) else [])
+    return OPTIONS + (SYZYGY_OPTIONS if tables_built_in(binary) else [])
 
 
 def xboard_order(binary):
-    return XBOARD_ORDER + ([o[0] for o in SYZYGY_OPTIONS] if with_tables(binary) else [])
+    return XBOARD_ORDER + ([o[0] for o in SYZYGY_OPTIONS] if tables_built_in(binary) else [])
 
 
 UCI_OPTION = re.compile(rb"option name (.+?) type (\S+)(?: default (\S+))?(?: min (-?\d+) max (-?\d+))?\n")

@@ -22,7 +22,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import driver  # noqa: E402
 from driver import Engine, Failure, show  # noqa: E402
-from dialog import BESTMOVE, Stockfish, start, sync, thinking_lines  # noqa: E402
+from dialog import BESTMOVE, Stockfish, start, sync, tables_built_in, thinking_lines  # noqa: E402
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "syzygy")
 DATA = os.path.normpath(DATA)
@@ -38,12 +38,6 @@ SUMMARY = re.compile(rb"^info time \d+ nodes \d+ nps \d+( tbhits (\d+))?\n", re.
 # The result for the side to move, and its opposite: the other side's after a move.
 OPPOSITE = {"Win": "Loss", "CursedWin": "BlessedLoss", "Draw": "Draw", "BlessedLoss": "CursedWin",
             "Loss": "Win"}
-
-
-def built_in(binary):
-    """Whether the program is linked with the probing library."""
-    with open(binary, "rb") as f:
-        return b"libfathom.so" in f.read()
 
 
 class Dirs:
@@ -104,7 +98,7 @@ def uci_options(e):
 def announced(binary):
     """uci announces the four options last, the path as <empty>; protover names egt
     syzygy and the options, the path as -path; without the library none of them."""
-    on = built_in(binary)
+    on = tables_built_in(binary)
     with start(binary, "uci") as e:
         out = uci_options(e)
         names = re.findall(rb"^option name (.+?) type", out, re.M)
@@ -136,7 +130,7 @@ def announced(binary):
 def setoption_path(binary):
     """setoption name SyzygyPath value P: Found N as info string for each path, the
     next uci announcing P; a path with a blank in it; <empty> and no value say nothing."""
-    on = built_in(binary)
+    on = tables_built_in(binary)
     with Dirs() as d, start(binary, "uci") as e:
         for path, tables in d.cases() + [(d.blank, len(TABLES))]:
             e.send("setoption name SyzygyPath value %s" % path)
@@ -154,7 +148,7 @@ def setoption_path(binary):
 
 def ini_path(binary):
     """Fendo.ini's SyzygyPath: Found N at start-up (console: no prefix), the path in force."""
-    on = built_in(binary)
+    on = tables_built_in(binary)
     with Dirs() as d:
         for path, tables in d.cases():
             with Engine(binary, files={"Fendo.ini": "SyzygyPath %s\n" % path}) as e:
@@ -167,7 +161,7 @@ def ini_path(binary):
 
 def xboard_path(binary):
     """egtpath syzygy P and option SyzygyPath=P: Found N; egtpath of another kind is ignored."""
-    on = built_in(binary)
+    on = tables_built_in(binary)
     with Dirs() as d, start(binary, "xboard") as e:
         for path, tables in d.cases():
             for line in ("egtpath syzygy " + path, "option SyzygyPath=" + path):
@@ -274,7 +268,7 @@ WANT_SIGN = {"Win": 1, "CursedWin": 1, "Draw": 0, "BlessedLoss": -1, "Loss": -1}
 def uci_tbhits_and_score(binary):
     """With the data tables every iteration line and the summary carry tbhits, the
     last with more than 0, and the score has the sign of the tables' result."""
-    if not built_in(binary):
+    if not tables_built_in(binary):
         return
     with start(binary, "uci") as e:
         e.send("setoption name SyzygyPath value " + DATA)
@@ -313,7 +307,7 @@ def no_tbhits_without_tables(binary):
 def xboard_table_win(binary):
     """After egtpath, a won table ending is scored as a win on the thinking line (the
     tables' 19999 or a mate); without the tables the search sees no such score."""
-    if not built_in(binary):
+    if not tables_built_in(binary):
         return
     fen = "8/8/8/4k3/8/8/8/KB1N4 w - - 0 1"  # mate is far beyond depth 6
     scores = []
@@ -342,7 +336,7 @@ def xboard_table_win(binary):
 def moves_keep_the_result(binary):
     """The move played from a random table position leaves the opponent the opposite
     of the tables' result: a won ending stays won, a drawn one drawn."""
-    if not built_in(binary):
+    if not tables_built_in(binary):
         return
     with start(binary, "uci") as e, Stockfish() as sf:
         e.send("setoption name SyzygyPath value " + DATA)
