@@ -154,7 +154,7 @@ void OptionCommand(const char* line) {
   const size_t equals = setting.find('=');
   const std::string name = setting.substr(0, equals);
   const std::string value = equals == std::string::npos ? "" : setting.substr(equals + 1);
-  SetOptionByName(name, value);
+  SetOptionByName(name, TidyWords(value.c_str()));
 }
 
 // xboard's "egtpath syzygy DIRS": the Syzygy tables' path; other kinds of table are not probed.

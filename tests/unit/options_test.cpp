@@ -21,7 +21,7 @@ TEST(Setoption, NameAndValueOfTheLine) {
       {"setoption name MultiPV value 3", true, "MultiPV", "3"},
       {"setoption name Move Overhead value 300", true, "Move Overhead", "300"},
       {"setoption name Clear Hash", true, "Clear Hash", ""},
-      {"setoption name OwnBook value false true", true, "OwnBook", "false true"},  // a check reads the first
+      {"setoption name OwnBook value false true", true, "OwnBook", "false true"},  // SetOption takes the first word
       {"setoption name SyzygyPath value /a b:/c  d", true, "SyzygyPath", "/a b:/c d"},
       {"setoption name Hash value", true, "Hash", ""},
       {"setoption name MultiPV x 5", true, "MultiPV", "5"},  // no word value: the fourth word
