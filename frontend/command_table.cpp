@@ -38,6 +38,7 @@ const CommandRow Commands[] = {
     {"analyze", 2, AnalyzeCommand, X, Waits},
     {"bk", 2, BkCommand, X, Waits},
     {"easy", 4, EasyCommand, X, Waits},
+    {"egtpath", 7, EgtpathCommand, X, Waits},
     {"board", 1, BoardCommand, C, {keep, abandonKeep, now, now, keep}},
     {"book", 4, BookCommand, C, Waits},
     {"cores", 5, CoresCommand, X, Waits},

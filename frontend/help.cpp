@@ -19,6 +19,7 @@ const HelpEntry HelpEntries[] = {
     {"cores", "cores N                 search on N threads (as the Threads option)"},
     {"epdtest", "epdtest FILE [S] [HITS] run an EPD suite, S seconds a position (default 1, 3)"},
     {"easy", "easy                    no pondering (the default)"},
+    {"egtpath", "egtpath syzygy DIRS     Syzygy tables from DIRS, ':' between (SyzygyPath)"},
     {"eval", "eval                    print the static evaluation"},
     {"fen", "fen                     print the position as FEN text"},
     {"force", "force                   force mode: moves are played without a reply"},

@@ -17,6 +17,7 @@
 #include "io/output.h"
 #include "search/limits.h"
 #include "search/strength.h"
+#include "search/tablebase.h"
 #include "search/threads.h"
 #include "search/tt.h"
 #include "search/worker.h"
@@ -36,6 +37,33 @@ int64_t KnpsInForce() {
 }
 
 constexpr int32_t MinWeight = 1, MaxWeight = 999;
+
+// The Syzygy options, the last rows of the table.
+constexpr size_t SyzygyOptionCount = 4;
+
+// An interface's name for no path at all.
+const char* const NoPath = "<empty>";
+
+std::string SyzygyPathInForce() { return Tablebases().path.empty() ? NoPath : Tablebases().path; }
+
+// Says how many tables a path holds whenever one is given, so that a wrong
+// directory shows at once; no path says nothing.
+bool SetSyzygyPath(const std::string& path) {
+  TablebaseSettings s = Tablebases();
+  s.path = path;
+  const int32_t found = SetTablebases(s);
+  if (!path.empty() && path != NoPath) Out("%sFound %" PRId32 " tablebases\n", CurrentSession().NotePrefix(), found);
+  return true;
+}
+
+// One setting of the tables changed; the tables themselves stay loaded.
+template <typename Change>
+bool ChangeTablebases(Change change) {
+  TablebaseSettings s = Tablebases();
+  change(s);
+  SetTablebases(s);
+  return true;
+}
 
 }  // namespace
 
@@ -98,8 +126,20 @@ OptionTable Options() {
       {"Ponder", T::Check, 0, 1, false, false, "false", 0, nullptr, "think on the opponent's time",
        [] { return int64_t(Settings.ponder); },
        [](double on) { Settings.ponder = on != 0; return true; }, nullptr},
+      {"SyzygyPath", T::String, 0, 0, false, false, NoPath, 14, nullptr, "table directories, ':' between",
+       nullptr, nullptr, nullptr, SyzygyPathInForce, SetSyzygyPath},
+      {"SyzygyProbeDepth", T::Spin, MinProbeDepth, MaxProbeDepth, false, false, "1", 15, nullptr,
+       "least depth probed in the tree",
+       [] { return int64_t(Tablebases().probeDepth); },
+       [](double d) { return ChangeTablebases([d](TablebaseSettings& s) { s.probeDepth = int32_t(d); }); }, nullptr},
+      {"Syzygy50MoveRule", T::Check, 0, 1, false, false, "true", 16, nullptr, "wins the 50-move rule spoils are draws",
+       [] { return int64_t(Tablebases().rule50); },
+       [](double on) { return ChangeTablebases([on](TablebaseSettings& s) { s.rule50 = on != 0; }); }, nullptr},
+      {"SyzygyProbeLimit", T::Spin, 0, MaxProbeLimit, false, false, "7", 17, nullptr, "most pieces probed in the tree",
+       [] { return int64_t(Tablebases().probeLimit); },
+       [](double n) { return ChangeTablebases([n](TablebaseSettings& s) { s.probeLimit = int32_t(n); }); }, nullptr},
   };
-  return {table, std::size(table)};
+  return {table, std::size(table) - (TablebasesBuiltIn() ? 0 : SyzygyOptionCount)};
 }
 
 namespace {
@@ -107,11 +147,14 @@ namespace {
 int64_t AnnouncedValue(const EngineOption& o) { return std::clamp(o.inForce(), o.min, o.max); }
 
 // The value text read as setoption reads it, and set; false when nothing was.
-bool SetOption(const EngineOption& o, const std::string& value) {
+bool SetOption(const EngineOption& o, const std::string& text) {
+  if (o.type == OptionType::String) return o.setText(text);
   if (o.type == OptionType::Button) return o.set(0);
-  if (value.empty()) return false;
+  const std::vector<std::string> words = SplitWords(text.c_str());
+  if (words.empty()) return false;
+  const std::string& value = words[0];
   if (o.type == OptionType::Check) return o.set(SameTextIgnoringCase(value, "false") || value == "0" ? 0 : 1);
-  if (o.type != OptionType::Spin) return false;  // no option holds a string or a choice yet
+  if (o.type != OptionType::Spin) return false;  // no option holds a choice yet
   // Within the ranges a double holds every whole number exactly.
   const double number = o.realValue ? ReadReal(value.c_str()) : double(ReadInt64(value.c_str()));
   if (o.refusedAboveMax && number > double(o.max)) return o.set(number);
@@ -143,7 +186,7 @@ bool ReadSetoption(const char* line, std::string& name, std::string& value) {
   }
   name = words[2];
   for (size_t i = 3; i < valueAt; ++i) name += " " + words[i];
-  value = valueAt + 1 < words.size() ? words[valueAt + 1] : "";
+  value = JoinWords(words, std::min(valueAt + 1, words.size()), words.size());
   return true;
 }
 
@@ -165,6 +208,8 @@ void PrintUciOptions() {
       Out("option name %s type check default %s\n", o.name, AnnouncedValue(o) ? "true" : "false");
     else if (o.type == OptionType::Button)
       Out("option name %s type button\n", o.name);
+    else if (o.type == OptionType::String)
+      Out("option name %s type string default %s\n", o.name, o.textInForce().c_str());
   }
 }
 
@@ -178,6 +223,11 @@ std::string XboardOptionFeatures() {
       if (o.xboardPlace == place) found = &o;
     if (!found) return features;
     const EngineOption& o = *found;
+    // xboard's -path: a string that names directories, for which it offers a browser.
+    if (o.type == OptionType::String) {
+      features += " option=\"" + std::string(o.name) + " -path " + o.textInForce() + "\"";
+      continue;
+    }
     if (o.type == OptionType::Spin)
       std::snprintf(text, sizeof text, " option=\"%s -spin %" PRId64 " %" PRId64 " %" PRId64 "\"", o.name,
                     AnnouncedValue(o), o.min, o.max);
@@ -197,7 +247,8 @@ void PrintOptionHelp() {
     if (o.type == OptionType::Spin)
       std::snprintf(range, sizeof range, "spin %" PRId64 "..%" PRId64, o.min, o.max);
     else
-      std::snprintf(range, sizeof range, "%s", o.type == OptionType::Check ? "check" : "button");
+      std::snprintf(range, sizeof range, "%s",
+                    o.type == OptionType::Check ? "check" : o.type == OptionType::String ? "string" : "button");
     Out("  %-18s%-16s%s\n", o.name, range, o.help);
   }
 }

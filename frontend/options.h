@@ -23,17 +23,22 @@ struct EngineOption {
   int32_t xboardPlace;     // order in protover's list; 0: xboard sets it by a command of its own
   const char* oldIniKey;   // a Fendo.ini key that still means the option, or null
   const char* help;        // what it does, for help and the README
-  // The value in force: a spin's number, a check's 0 or 1.
+  // The value in force: a spin's number, a check's 0 or 1; null for a string.
   int64_t (*inForce)();
   // Sets it from a value already held to the range (a whole number but for
   // Hash; a check's 0 or 1, a button's 0); false when the value is refused
-  // and nothing changed.
+  // and nothing changed. Null for a string.
   bool (*set)(double value);
   // Passes the new value to a running search, for an option a search takes at once; or null.
   void (*intoSearch)(SearchWorker& worker);
+  // A string's value in force (never empty: "<empty>" for none) and its
+  // setter, which takes the text as given; null for the other types.
+  std::string (*textInForce)() = nullptr;
+  bool (*setText)(const std::string& value) = nullptr;
 };
 
-// The table, in the order uci announces it.
+// The table, in the order uci announces it. The Syzygy options come last: a
+// build without the probing library has none.
 struct OptionTable {
   const EngineOption* first;
   size_t count;
@@ -44,15 +49,17 @@ OptionTable Options();
 // The option of that name, compared without regard to case as UCI asks; null for none.
 const EngineOption* FindOption(const std::string& name);
 
-// One option set from its value text, read as setoption reads it: a spin's
-// leading number (none is 0) held to the range, a check false for false or 0
-// in any case and true otherwise; a button is pressed whatever the text. An
-// empty value sets no other type. False when nothing was set.
+// One option set from its value text, read as setoption reads it: a string
+// takes the whole text (empty: none), the other types its first word: a
+// spin's leading number (none is 0) held to the range, a check false for
+// false or 0 in any case and true otherwise; a button is pressed whatever the
+// text. An empty value sets no spin or check. False when nothing was set.
 bool SetOptionByName(const std::string& name, const std::string& value);
 // The name and value of "setoption name NAME value VALUE": the name may be
 // several words; without the word value the second and fourth words after
-// setoption are the name and the value. Only the first word of the value
-// counts. False when the line names no option.
+// setoption are the name and the value. The value is every word after
+// value, one blank between them (a path may hold blanks). False when the line
+// names no option.
 bool ReadSetoption(const char* line, std::string& name, std::string& value);
 // A setoption line read while a search runs: an option the search takes at
 // once (MultiPV) is set and passed to it; true when the line was that.

@@ -20,6 +20,7 @@
 #include "frontend/version.h"
 #include "io/output.h"
 #include "search/driver.h"
+#include "search/tablebase.h"
 #include "search/worker.h"
 
 namespace {
@@ -99,6 +100,9 @@ struct UciReporter : DialectReporter {
   void PrintIteration(const SearchWorker& w, const Position&, int depth, int, int) override {
     const int32_t elapsed = w.ElapsedMs();
     const uint64_t nodes = w.TotalNodes();
+    // Without tables the lines are as they always were.
+    const bool tables = TablebaseCount() > 0;
+    const uint64_t tbHits = w.TotalTbHits();
     // Which lines went out already, in the order of the root moves.
     bool printed[RootLineCount] = {};
     for (int n = 1; n <= w.main->multiPV; ++n) {
@@ -110,7 +114,8 @@ struct UciReporter : DialectReporter {
       }
       if (chosen < 0) break;
       printed[chosen] = true;
-      const int s = w.main->rootLines[chosen].score;
+      // At a root the tables hold, their result rather than the search's guess.
+      const int s = ShownScore(w.main->tbRoot, w.main->rootLines[chosen].score);
       Out("info multipv %d ", n);
       Out("depth %d seldepth %" PRId32 " ", depth, w.SelDepth(depth));
       Out("score");
@@ -123,14 +128,18 @@ struct UciReporter : DialectReporter {
       Out(" time %" PRId32, elapsed);
       Out(" nodes %" PRIu64, nodes);
       if (elapsed > 0) Out(" nps %" PRIu64, nodes / uint64_t(elapsed) * 1000);
-      Out(" hashfull %" PRId32 " pv ", w.HashFullPermille());
+      Out(" hashfull %" PRId32, w.HashFullPermille());
+      if (tables) Out(" tbhits %" PRIu64, tbHits);
+      Out(" pv ");
       for (Move m : w.main->rootLines[chosen].line) Out("%s ", Text(m).c_str());
       Out("\n");
     }
     if (elapsed > 0) {
       Out("info time %" PRId32, elapsed);
       Out(" nodes %" PRIu64, nodes);
-      Out(" nps %" PRIu64 "\n", nodes / uint64_t(elapsed) * 1000);
+      Out(" nps %" PRIu64, nodes / uint64_t(elapsed) * 1000);
+      if (tables) Out(" tbhits %" PRIu64, tbHits);
+      Out("\n");
     }
   }
 

@@ -18,6 +18,7 @@
 #include "frontend/session.h"
 #include "frontend/version.h"
 #include "io/output.h"
+#include "search/tablebase.h"
 #include "search/worker.h"
 
 namespace {
@@ -134,6 +135,7 @@ void PingCommand(const char* line) {
 void ProtoverCommand(const char*) {
   Out("\nfeature myname=\"%s\"", EngineName);
   Out(" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 memory=1 smp=1 variants=\"normal,fischerandom\"");
+  if (TablebasesBuiltIn()) Out(" egt=\"syzygy\"");
   Out("%s", XboardOptionFeatures().c_str());
   Out(" done=1\n\n");
 }
@@ -152,8 +154,13 @@ void OptionCommand(const char* line) {
   const size_t equals = setting.find('=');
   const std::string name = setting.substr(0, equals);
   const std::string value = equals == std::string::npos ? "" : setting.substr(equals + 1);
-  const std::vector<std::string> valueWords = SplitWords(value.c_str());
-  SetOptionByName(name, valueWords.empty() ? "" : valueWords[0]);
+  SetOptionByName(name, TidyWords(value.c_str()));
+}
+
+// xboard's "egtpath syzygy DIRS": the Syzygy tables' path; other kinds of table are not probed.
+void EgtpathCommand(const char* line) {
+  const std::vector<std::string> words = SplitWords(line);
+  if (words.size() > 1 && words[1] == "syzygy") SetOptionByName("SyzygyPath", JoinWords(words, 2, words.size()));
 }
 
 // xboard's "memory N": the megabytes for the hash tables.

@@ -21,6 +21,7 @@ struct ThinkingReporter : DialectReporter {
 void BkCommand(const char* line);
 void CoresCommand(const char* line);
 void EasyCommand(const char* line);
+void EgtpathCommand(const char* line);
 void HardCommand(const char* line);
 void LevelCommand(const char* line);
 void MemoryCommand(const char* line);

@@ -31,6 +31,22 @@ BESTMOVE = re.compile(rb"\nbestmove (\S+)(?: ponder \S+)?\n")  # the move, witho
 FEN_HEADER = re.compile(rb"\n((?:[1-8pnbrqkPNBRQK]+/){7}[1-8pnbrqkPNBRQK]+ [wb] (?:[KQkq]+|-) (?:[a-h][36]|-))\n\n")
 
 
+def tables_built_in(binary):
+    """Whether the program is linked with the Syzygy probing library: only then does
+    it have the Syzygy options and xboard's egt feature."""
+    with open(binary, "rb") as f:
+        return b"libfathom.so" in f.read()
+
+
+# What such a program announces besides, after the other options, with no path set.
+SYZYGY_UCI = (b"option name SyzygyPath type string default <empty>\n"
+              b"option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
+              b"option name Syzygy50MoveRule type check default true\n"
+              b"option name SyzygyProbeLimit type spin default 7 min 0 max 7\n")
+SYZYGY_FEATURES = (b' option="SyzygyPath -path <empty>" option="SyzygyProbeDepth -spin 1 1 100"'
+                   b' option="Syzygy50MoveRule -check 1" option="SyzygyProbeLimit -spin 7 0 7"')
+
+
 def start(binary, dialect):
     """An engine past its start-up output, switched to the dialect ("xboard" or "uci";
     the uci reply is consumed)."""

@@ -48,6 +48,7 @@ def as_bytes(text):
 
 class Engine:
     def __init__(self, binary, files=None, args=(), timeout=TIMEOUT):
+        self.binary = binary
         self.timeout = timeout
         self.dir = tempfile.mkdtemp(prefix="fendo-test-")
         for name, content in (files or {}).items():

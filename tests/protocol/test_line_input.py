@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import driver  # noqa: E402
 from driver import Engine, Failure, show  # noqa: E402
 from dialog import BESTMOVE, Stockfish, check_fen, sync  # noqa: E402
-from test_xboard import FEATURES  # noqa: E402
+from test_xboard import features_of  # noqa: E402
 
 CRLF = b"\r\n"
 AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3"
@@ -30,7 +30,7 @@ def crlf_xboard(binary):
     with Engine(binary) as e:
         e.until_prompt()
         e.send("xboard", end=CRLF)
-        expect_reply(e, "protover 2", FEATURES)
+        expect_reply(e, "protover 2", features_of(binary))
         expect_reply(e, "ping 7", b"pong 7\n")
         e.send("setboard " + AFTER_E4_E5 + " 0 2", end=CRLF)
         expect_reply(e, "ping 8", b"pong 8\n")

@@ -17,7 +17,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import driver  # noqa: E402
 from driver import Engine, Failure, show  # noqa: E402
-from dialog import BESTMOVE, info_lines, sync  # noqa: E402
+from dialog import BESTMOVE, info_lines, sync, tables_built_in  # noqa: E402
 
 # (name, type, min, max, start value, announced to xboard): the table, in uci's order.
 OPTIONS = [
@@ -44,8 +44,25 @@ XBOARD_ORDER = ["OwnBook", "MultiPV", "Move Overhead", "WeightMaterial", "Weight
                 "WeightKingSafety", "WeightPawns", "WeightPassedPawns", "UCI_LimitStrength", "UCI_Elo",
                 "LimitKNPS", "Clear Hash"]
 
+# The Syzygy options come last, in a build linked with the probing library.
+SYZYGY_OPTIONS = [
+    ("SyzygyPath", "string", None, None, "<empty>", True),
+    ("SyzygyProbeDepth", "spin", 1, 100, "1", True),
+    ("Syzygy50MoveRule", "check", None, None, "true", True),
+    ("SyzygyProbeLimit", "spin", 0, 7, "7", True),
+]
+
+
+def options(binary):
+    return OPTIONS + (SYZYGY_OPTIONS if tables_built_in(binary) else [])
+
+
+def xboard_order(binary):
+    return XBOARD_ORDER + ([o[0] for o in SYZYGY_OPTIONS] if tables_built_in(binary) else [])
+
+
 UCI_OPTION = re.compile(rb"option name (.+?) type (\S+)(?: default (\S+))?(?: min (-?\d+) max (-?\d+))?\n")
-FEATURE = re.compile(rb' option="(.+?) -(spin|check|button)((?: -?\d+)*)"')
+FEATURE = re.compile(rb' option="(.+?) -(spin|check|button|path)((?: [^ "]+)*)"')
 REFUSED = re.compile(rb"Hash of \d+ MB refused: this machine can give at most \d+ MB; it stays at \d+ MB\n")
 
 
@@ -103,8 +120,8 @@ def walk(binary):
     """Yields (option, type, value sent, value expected in force, whether refused) for
     every option that holds a value."""
     high_of_hash = hash_max(binary)
-    for name, kind, low, high, _, _ in OPTIONS:
-        if kind == "button":
+    for name, kind, low, high, _, _ in options(binary):
+        if kind in ("button", "string"):  # a string's values: test_tablebases.py
             continue
         if name == "Hash":
             high = high_of_hash
@@ -121,9 +138,9 @@ def announcements(binary):
     value; protover the xboard ones in xboard's order, Clear Hash as a button."""
     with started(binary) as e:
         table, names = uci_announced(e)
-        if names != [o[0] for o in OPTIONS]:
+        if names != [o[0] for o in options(binary)]:
             raise Failure("uci announces %s" % names)
-        for name, kind, low, high, start, _ in OPTIONS:
+        for name, kind, low, high, start, _ in options(binary):
             got = table[name]
             want = (kind, start, None if low is None else str(low),
                     got[3] if name == "Hash" else None if high is None else str(high))
@@ -131,12 +148,13 @@ def announcements(binary):
                 raise Failure("uci announces %s as %s, expected %s" % (name, got, want))
         e.send("xboard")
         features, order = xboard_announced(e)
-        if order != XBOARD_ORDER:
+        if order != xboard_order(binary):
             raise Failure("protover announces %s" % order)
-        for name, kind, low, high, start, to_xboard in OPTIONS:
+        for name, kind, low, high, start, to_xboard in options(binary):
             if not to_xboard:
                 continue
-            want = (kind, [] if kind == "button" else [xboard_form(kind, start)] if kind == "check"
+            want = (kind if kind != "string" else "path",
+                    [] if kind == "button" else [xboard_form(kind, start)] if kind in ("check", "string")
                     else [start, str(low), str(high)])
             if features[name] != want:
                 raise Failure("protover announces %s as %s, expected %s" % (name, features[name], want))
@@ -167,7 +185,7 @@ def setoption_door(binary):
 def xboard_door(binary):
     """xboard's option N=V, memory N and cores N do the same; protover announces the
     value in force of the options it lists."""
-    xboard_names = {o[0] for o in OPTIONS if o[5]}
+    xboard_names = {o[0] for o in options(binary) if o[5]}
     with started(binary) as e:
         e.send("xboard")
         for name, kind, value, want, refused in walk(binary):
@@ -301,8 +319,8 @@ def help_lists_options(binary):
         e.send("help")
         out = e.until_prompt().decode()
         quit_cleanly(e)
-    for name, kind, low, high, _, _ in OPTIONS:
-        want = "spin %d..%s" % (low, high or "") if kind == "spin" else kind
+    for name, kind, low, high, _, _ in options(binary):
+        want = "spin %d..%s" % (low, high if high is not None else "") if kind == "spin" else kind
         if not re.search(r"^  %s +%s" % (re.escape(name), re.escape(want)), out, re.M):
             raise Failure("help has no line for %s (%s): %s" % (name, want, show(out)))
 

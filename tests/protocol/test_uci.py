@@ -16,8 +16,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import driver  # noqa: E402
 from driver import Engine, Failure, as_bytes, show  # noqa: E402
-from dialog import (BESTMOVE, INFO_PV, INITIAL_FEN, Re, Stockfish, check_fen, info_depths, info_lines,  # noqa: E402
-                    position_is, run_steps, start, sync)
+from dialog import (BESTMOVE, INFO_PV, INITIAL_FEN, SYZYGY_UCI, Re, Stockfish, check_fen, info_depths,  # noqa: E402
+                    info_lines, position_is, run_steps, start, sync, tables_built_in)
 
 # The Hash maximum is what the build can have on this machine (Hash_maximum).
 IDENTIFICATION_HEAD = (b"id name Fendo 7.2 RX\n"
@@ -48,7 +48,10 @@ def expect_identification(e, start_of_line=b""):
     m = HASH_LINE.match(e.read_until(b"\n")[0] + b"\n")
     if not m:
         raise Failure("no Hash line where expected: %s" % show(e.output()[-1500:]))
-    e.expect(IDENTIFICATION)
+    if tables_built_in(e.binary):
+        e.expect(IDENTIFICATION.replace(b"uciok\n", SYZYGY_UCI + b"uciok\n"))
+    else:
+        e.expect(IDENTIFICATION)
     return int(m.group(1))
 AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3"
 AFTER_E4_E5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6"

@@ -18,7 +18,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import driver  # noqa: E402
 from driver import Engine, Failure, show  # noqa: E402
-from dialog import BESTMOVE, Stockfish, check_fen, info_lines, start  # noqa: E402
+from dialog import BESTMOVE, Stockfish, check_fen, info_lines, start, tables_built_in  # noqa: E402
 
 MATE_IN_ONE = "k7/8/1K6/8/8/8/8/7R w - - 0 1"     # Rh8#
 MATE_IN_TWO = "k7/8/2K5/8/8/8/8/7R w - - 0 1"     # Kb6 Kb8 Rh8#, no mate in one
@@ -74,8 +74,9 @@ def compliance(binary):
         e.expect(b"id name Fendo 7.2 RX\n")
         e.expect(b"id author Brannoc\n")
         options = e.read_until(b"uciok\n")[0]
-        if len(OPTION.findall(options)) != 17:
-            raise Failure("not seventeen options before uciok: %s" % show(options))
+        count = 17 + (4 if tables_built_in(binary) else 0)  # the Syzygy options
+        if len(OPTION.findall(options)) != count:
+            raise Failure("not %d options before uciok: %s" % (count, show(options)))
         if ready(e):
             raise Failure("isready answered more than readyok")
         e.send("ucinewgame")

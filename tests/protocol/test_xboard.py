@@ -17,8 +17,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import driver  # noqa: E402
 from driver import Engine, Failure, show  # noqa: E402
-from dialog import (INITIAL_FEN, XBOARD_MOVE, FEN_HEADER, Re, Stockfish, board_text, check_fen,  # noqa: E402
-                    position_is, run_steps, start, sync, thinking_lines)
+from dialog import (INITIAL_FEN, XBOARD_MOVE, FEN_HEADER, SYZYGY_FEATURES, Re, Stockfish, board_text,  # noqa: E402
+                    check_fen, position_is, run_steps, start, sync, tables_built_in, thinking_lines)
 
 FEATURES = (b"\nfeature myname=\"Fendo 7.2 RX\" setboard=1 analyze=1 colors=0 san=0 ping=1 name=1 memory=1 smp=1 variants=\"normal,fischerandom\""
             b' option="OwnBook -check 1" option="MultiPV -spin 1 1 128" option="Move Overhead -spin 10 0 5000"'
@@ -27,6 +27,14 @@ FEATURES = (b"\nfeature myname=\"Fendo 7.2 RX\" setboard=1 analyze=1 colors=0 sa
             b' option="WeightPawns -spin 100 1 999" option="WeightPassedPawns -spin 100 1 999"'
             b' option="UCI_LimitStrength -check 0" option="UCI_Elo -spin 2100 1200 2400"'
             b' option="LimitKNPS -spin 9999 1 9999" option="Clear Hash -button" done=1\n\n')
+
+
+def features_of(binary):
+    """The feature line of the program: with the Syzygy library egt and its options too."""
+    if not tables_built_in(binary):
+        return FEATURES
+    line = FEATURES.replace(b'variants="normal,fischerandom"', b'variants="normal,fischerandom" egt="syzygy"')
+    return line.replace(b" done=1", SYZYGY_FEATURES + b" done=1")
 AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3"
 AFTER_E4_E5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6"
 EVAL = Re(rb"eval = -?\d+\n")
@@ -64,7 +72,7 @@ def features(binary):
         for line in ("protover 2", "protover 1", "protover"):
             e.send(line)
             out = sync(e)
-            if out != FEATURES:
+            if out != features_of(binary):
                 raise Failure("%s printed %s" % (line, show(out)))
         e.send("quit")
         e.expect_exit(0)

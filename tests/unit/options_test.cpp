@@ -7,6 +7,7 @@
 
 #include "eval/evaluate.h"
 #include "frontend/commands.h"
+#include "search/tablebase.h"
 
 namespace {
 
@@ -20,7 +21,8 @@ TEST(Setoption, NameAndValueOfTheLine) {
       {"setoption name MultiPV value 3", true, "MultiPV", "3"},
       {"setoption name Move Overhead value 300", true, "Move Overhead", "300"},
       {"setoption name Clear Hash", true, "Clear Hash", ""},
-      {"setoption name OwnBook value false true", true, "OwnBook", "false"},  // the first word only
+      {"setoption name OwnBook value false true", true, "OwnBook", "false true"},  // SetOption takes the first word
+      {"setoption name SyzygyPath value /a b:/c  d", true, "SyzygyPath", "/a b:/c d"},
       {"setoption name Hash value", true, "Hash", ""},
       {"setoption name MultiPV x 5", true, "MultiPV", "5"},  // no word value: the fourth word
       {"setoption name", false, "", ""},
@@ -75,7 +77,7 @@ TEST_F(OptionValues, ChecksReadFalseAndZeroAsOff) {
     const char* value;
     bool on;
   } cases[] = {{"true", true}, {"TRUE", true}, {"1", true}, {"false", false}, {"False", false},
-               {"0", false},   {"yes", true},  {"FALSE", false}};
+               {"0", false},   {"yes", true},  {"FALSE", false}, {"false true", false}};
   for (const auto& c : cases) {
     EXPECT_TRUE(SetOptionByName("Ponder", c.value)) << c.value;
     EXPECT_EQ(Settings.ponder, c.on) << c.value;
@@ -89,6 +91,33 @@ TEST_F(OptionValues, NothingForAnUnknownNameOrNoValue) {
   EXPECT_FALSE(SetOptionByName("MultiPVs", "2"));
   EXPECT_FALSE(SetOptionByName("MultiPV", ""));
   EXPECT_EQ(Settings.multiPV, 4);
+}
+
+// The Syzygy options exist where the probing library does; the path is given
+// back as set, no path as <empty>.
+class SyzygyOptions : public ::testing::Test {
+ protected:
+  void SetUp() override { saved = Tablebases(); }
+  void TearDown() override { SetTablebases(saved); }
+  TablebaseSettings saved;
+};
+
+TEST_F(SyzygyOptions, InTheTableOnlyWhenBuiltIn) {
+  for (const char* name : {"SyzygyPath", "SyzygyProbeDepth", "Syzygy50MoveRule", "SyzygyProbeLimit"})
+    EXPECT_EQ(FindOption(name) != nullptr, TablebasesBuiltIn()) << name;
+}
+
+TEST_F(SyzygyOptions, PathInForce) {
+  if (!TablebasesBuiltIn()) GTEST_SKIP() << "built without the Fathom library";
+  const struct {
+    const char* value;
+    const char* inForce;
+  } cases[] = {{"/no/such dir:/nor/this", "/no/such dir:/nor/this"}, {"", "<empty>"}, {"<empty>", "<empty>"}};
+  for (const auto& c : cases) {
+    EXPECT_TRUE(SetOptionByName("syzygypath", c.value)) << c.value;
+    EXPECT_EQ(FindOption("SyzygyPath")->textInForce(), c.inForce) << c.value;
+    EXPECT_EQ(TablebaseCount(), 0) << c.value;
+  }
 }
 
 }  // namespace
