@@ -152,7 +152,7 @@ def help_and_options(binary):
     status, out, err = batch(binary, ["--help"])
     check(status == 0 and b"each argument is one command line" in out and b"standard input" in out,
           "--help does not describe batch use", out, err)
-    check(not out.startswith(b"\n\033[1m\nFendo"), "--help started the engine", out)
+    check(b"Fendo 7.2 RX (05-Aug-2010)" not in out, "--help started the engine", out)
     status, out, err = batch(binary, ["-x", "fen"])
     check(status == 2 and b"Usage:" in out and not FEN_LINE.search(out), "an unknown option ran", out, err)
 
