@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "board/words.h"
-
 #include "frontend/commands.h"
 #include "frontend/poll.h"
 #include "frontend/refusal.h"
