@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "frontend/bench.h"
 #include "frontend/commands.h"
 #include "frontend/poll.h"
 #include "frontend/queue.h"
@@ -15,7 +16,7 @@ int RunBatch(const char* program, int count, char* const* lines) {
   for (int i = 0; i < count; ++i) {
     TakeRefusal();
     LogInput(std::string(lines[i]) + "\n");  // the transcript holds every line run
-    RunLine(lines[i]);
+    if (!RunBenchLine(lines[i])) RunLine(lines[i]);
     // What a command queued for the loop is part of its work.
     while (!CommandQueue.empty() && !QuitRequested()) {
       const std::string queued = CommandQueue.front();

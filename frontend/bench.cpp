@@ -1,9 +1,13 @@
 #include "frontend/bench.h"
 
 #include <cinttypes>
+#include <string>
+#include <vector>
 
+#include "board/words.h"
 #include "frontend/commands.h"
 #include "frontend/poll.h"
+#include "frontend/refusal.h"
 #include "frontend/report.h"
 #include "io/output.h"
 #include "search/driver.h"
@@ -72,4 +76,17 @@ int RunBench(int depth) {
   Out("Nodes searched: %" PRIu64 "\n", total);
   Out("Nodes/second: %" PRIu64 "\n", totalMs > 0 ? total * 1000 / uint64_t(totalMs) : total);
   return 0;
+}
+
+bool RunBenchLine(const char* line) {
+  const std::vector<std::string> words = SplitWords(line);
+  if (words.empty() || words[0] != "bench") return false;
+  const int depth = words.size() > 1 ? ReadInt(words[1].c_str()) : BenchDepth;
+  if (depth < 1 || depth >= 64) {
+    Out("bench depth must be between 1 and 63\n");
+    Refused();
+    return true;
+  }
+  RunBench(depth);
+  return true;
 }

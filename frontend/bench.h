@@ -6,3 +6,6 @@
 constexpr int BenchDepth = 8;
 
 int RunBench(int depth);
+// A batch line "bench [depth]": the bench, or the depth range refused. False
+// when the line is no bench line.
+bool RunBenchLine(const char* line);

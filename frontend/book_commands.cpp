@@ -45,6 +45,7 @@ struct WritingNotice : BookFileListener {
 void ImportCommand(const char* arguments) {
   const std::vector<std::string> args = SplitWords(arguments);
   if (args.empty()) {
+    Out("usage: book import <file> [plies [w|b]]\n");
     Refused();
     return;
   }
@@ -135,6 +136,7 @@ void BookCommand(const char* line) {
   } else if (const char* saveName = Argument(line, "book save")) {
     SaveCommand(saveName);
   } else {
+    Out("usage: book clean | import <file> [plies [w|b]] | load <file> | save <file>\n");
     Refused();  // no book command of that name
   }
 }

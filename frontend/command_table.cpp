@@ -36,7 +36,7 @@ constexpr BusyActions Waits = {keep, abandonKeep, keep, keep, keep};
 // busy actions: thinking, pondering, analysing, EPD run, perft.
 const CommandRow Commands[] = {
     {"analyze", 2, AnalyzeCommand, X, Waits},
-    {"bk", 2, BkCommand, X, Waits},
+    {"bk", 2, BkCommand, X, {keep, abandonKeep, now, keep, keep}},  // it only reads the book
     {"easy", 4, EasyCommand, X, Waits},
     {"egtpath", 7, EgtpathCommand, X, Waits},
     {"board", 1, BoardCommand, C, {keep, abandonKeep, now, now, keep}},

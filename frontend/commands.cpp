@@ -42,13 +42,21 @@ int32_t MovesToGo() {
   return perControl - game.ply / 2 % perControl;
 }
 
+// st's time per move, or the clock's when a time followed it and is shorter:
+// st 0, as interfaces send st 0.5, then plays on the clock alone.
+int32_t MoveTimeMs() {
+  const int32_t st = Settings.moveTimeMs;
+  if (!Settings.clockUnderMoveTime) return st;
+  return st <= 0 || Settings.clockMs < st ? Settings.clockMs : st;
+}
+
 // The limits in force, with the time limits of xboard's control worked out
 // now: for the clock as it stands, the position's move number and the overhead.
 SearchLimits LimitsForMove() {
   SearchLimits limits = Settings.limits;
   if (Settings.control == TimeControl::None) return limits;
   const SearchLimits time = Settings.control == TimeControl::MoveTime
-                                ? MoveTimeLimits(Settings.moveTimeMs, Settings.overheadMs)
+                                ? MoveTimeLimits(MoveTimeMs(), Settings.overheadMs)
                                 : ClockBudget(Settings.clockMs, Settings.incrementMs, MovesToGo(), Settings.overheadMs);
   limits.remainingMs = time.remainingMs;
   limits.hardMs = time.hardMs;

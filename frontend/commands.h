@@ -27,6 +27,8 @@ struct SearchSettings {
   bool startupLimits = true;
   TimeControl control = TimeControl::None;
   int32_t moveTimeMs = 0;       // st
+  // A time came after st: under st xboard sends the time this move really has.
+  bool clockUnderMoveTime = false;
   int32_t clockMs = 0;          // time, or the base of level before the first time
   int32_t movesPerControl = 0;  // level's; 0: the clock is for the rest of the game
   int32_t incrementMs = 0;

@@ -29,6 +29,7 @@ void EvalCommand(const Position& game) { Out("eval = %d\n", FullEvaluation(game)
 void SymmetryTestCommand(Position& game, const char* line) {
   const std::vector<std::string> words = SplitWords(line);
   if (words.size() < 2) {
+    Out("usage: mt <file>\n");
     Refused();
     return;
   }

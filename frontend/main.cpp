@@ -84,8 +84,9 @@ int main(int argc, char** argv) {
     if (!LogFile) Out("can't open fendo.log for the transcript: %s\n", std::strerror(errno));
   }
 
-  // A batch run highlights only on a terminal, its banner too.
-  if (batch) noHighlighting = !isatty(1);
+  // Highlighting only on a terminal, the banner too: an interface's log or a
+  // pipe gets no escape codes, whatever standard input is.
+  noHighlighting = !isatty(1);
   Highlight(true);
   Out("\n%s (%s)\n\n", EngineName, EngineDate);
   Highlight(false);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/memory.h"
@@ -12,6 +13,7 @@
 #include "eval/evaluate.h"
 #include "frontend/commands.h"
 #include "frontend/config.h"
+#include "frontend/refusal.h"
 #include "frontend/report.h"
 #include "frontend/session.h"
 #include "io/output.h"
@@ -63,6 +65,18 @@ bool ChangeTablebases(Change change) {
   change(s);
   SetTablebases(s);
   return true;
+}
+
+// More threads than the machine runs at once are taken, but said: they only
+// take turns on its cores.
+void SetThreadsOption(int32_t threads) {
+  Settings.threads = threads;
+  const unsigned cores = std::thread::hardware_concurrency();  // 0: not known
+  if (cores > 0 && unsigned(threads) > cores)
+    Out("%sThreads %d is more than the %u hardware threads of this machine\n", CurrentSession().NotePrefix(), threads,
+        cores);
+  // The helpers are made now, so that isready waits for them rather than the next search.
+  SetThreads(Searcher(), threads);
 }
 
 }  // namespace
@@ -121,8 +135,7 @@ OptionTable Options() {
        [](double) { EmptyHashTables(); return true; }, nullptr},
       {"Threads", T::Spin, 1, MaxThreads, false, false, "1", 0, nullptr, "search threads",
        [] { return int64_t(Settings.threads); },
-       // The helpers are made now, so that isready waits for them rather than the next search.
-       [](double threads) { SetThreads(Searcher(), Settings.threads = int32_t(threads)); return true; }, nullptr},
+       [](double threads) { SetThreadsOption(int32_t(threads)); return true; }, nullptr},
       {"Ponder", T::Check, 0, 1, false, false, "false", 0, nullptr, "think on the opponent's time",
        [] { return int64_t(Settings.ponder); },
        [](double on) { Settings.ponder = on != 0; return true; }, nullptr},
@@ -280,6 +293,7 @@ bool SetHashMegabytes(double megabytes) {
   if (megabytes > double(MaxHashMegabytes())) {
     Out("%sHash of %.15g MB refused: this machine can give at most %" PRId64 " MB; it stays at %.15g MB\n",
         CurrentSession().NotePrefix(), megabytes, MaxHashMegabytes(), hashMegabytes);
+    Refused();
     return false;
   }
   hashMegabytes = megabytes;

@@ -15,6 +15,7 @@
 #include "frontend/command_table.h"
 #include "frontend/commands.h"
 #include "frontend/options.h"
+#include "frontend/refusal.h"
 #include "frontend/session.h"
 #include "frontend/version.h"
 #include "io/output.h"
@@ -108,6 +109,7 @@ void New960Command(const char* line) {
   char fen[FenBufferSize];
   if (!Chess960FEN(number, fen)) {
     Out("Illegal position number: %s (0 to 959)\n", text.c_str());
+    Refused();
     return;
   }
   forceMode = false;
@@ -181,16 +183,21 @@ void StCommand(const char* line) {
   OwnLimits();
   Settings.control = TimeControl::MoveTime;
   Settings.moveTimeMs = MillisFromSeconds(ReadReal(words[1].c_str()));
+  Settings.clockUnderMoveTime = false;
 }
 
-// The engine's clock; under st it changes nothing, since xboard sends it then too.
+// The engine's clock; under st it bounds the fixed time, since it is what the
+// interface gives this move.
 void TimeCommand(const char* line) {
   std::vector<std::string> words = SplitWords(line);
   if (words.size() < 2) return;
   OwnLimits();
   const int64_t ms = int64_t(ReadInt(words[1].c_str())) * 10;
   Settings.clockMs = ms > INT32_MAX ? INT32_MAX : ms < INT32_MIN ? INT32_MIN : int32_t(ms);
-  if (Settings.control != TimeControl::MoveTime) Settings.control = TimeControl::Clock;
+  if (Settings.control == TimeControl::MoveTime)
+    Settings.clockUnderMoveTime = true;
+  else
+    Settings.control = TimeControl::Clock;
 }
 
 // "level MPS BASE INC": MPS moves in each control (0: the whole game), BASE

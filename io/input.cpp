@@ -30,8 +30,7 @@ Readiness TestInput() {
 
 void InitInput() {
   Out("init input...\n");
-  noHighlighting = !isatty(0);
-  if (noHighlighting) std::signal(SIGINT, SIG_IGN);
+  if (!isatty(0)) std::signal(SIGINT, SIG_IGN);
   std::fflush(stdout);  // the banner is still in the buffer
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stdin, nullptr, _IONBF, 0);

@@ -49,6 +49,9 @@ def run_perft(binary, fen, depth, cwd):
     return b"".join(out).decode("latin-1")
 
 def scrub(out):
+    # Terminal bold is no output of the engine's: binaries built before it was
+    # decided by standard output alone sent the banner's into a pipe.
+    out = out.replace("\033[1m", "").replace("\033[m", "")
     out = re.sub(r"(Time:|Knps:|Total time \(ms\):|Nodes/second:)\s*[\d.]+", r"\1 T", out)
     out = re.sub(r"^info time .*\n", "", out, flags=re.M)
     out = re.sub(r"^info currmove .*\n", "", out, flags=re.M)

@@ -71,6 +71,8 @@ RUNS = [
     ("quit ends the run", ["fen", "quit", "fen"], lambda out: len(FEN_LINE.findall(out)) == 1),
     ("a move, its reply and undo", ["e2e4", "undo", "fen"],
      lambda out: XBOARD_MOVE.search(out) and out.endswith(b"\n\nrnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3\n\n")),
+    ("bench as a line", ["bench 2", "fen"], lambda out: re.search(rb"Nodes searched: \d+\n", out)
+     and out.endswith(INITIAL_FEN.encode() + b"\n\n")),
     ("load and fen", ["load one.fen", "fen"], lambda out: b"4k3/8/8/8/8/8/4P3/4K3 w - -\n\n" in out),
 ]
 
@@ -100,13 +102,18 @@ REFUSED = [
     ("load of a missing file", ["load missing.fen"], b"Can't open file: missing.fen\n"),
     ("load of a line past the end", ["load one.fen 2"], b"Incorrect line number\n"),
     ("mt of a missing file", ["mt missing.fen"], b"Can't open file: missing.fen\n"),
-    ("mt without a file", ["mt"], None),
+    ("mt without a file", ["mt"], b"usage: mt <file>\n"),
     ("setboard of no position", ["setboard nonsense"], b"Illegal position\n"),
     ("perft too deep", ["perft 64"], b"perft: depth 1 to 63\n"),
     ("book load of a missing file", ["book load missing.bin"], b"can't open missing.bin\n"),
     ("book import of a missing file", ["book import missing.pgn"], b"can't open missing.pgn\n"),
     ("book save into a missing folder", ["book save no/such/book.bin"], b"can't write no/such/book.bin"),
-    ("an unknown book command", ["book frobnicate"], None),
+    ("an unknown book command", ["book frobnicate"], b"usage: book clean | import <file>"),
+    ("book import without a file", ["book import"], b"usage: book import <file>"),
+    ("new960 of no position number", ["new960 960"], b"Illegal position number: 960 (0 to 959)\n"),
+    ("a hash beyond the machine", ["setoption name Hash value 999999999"], b" MB refused: this machine can give"),
+    ("bench too deep", ["bench 99"], b"bench depth must be between 1 and 63\n"),
+    ("bench of no depth", ["bench abc"], b"bench depth must be between 1 and 63\n"),
     ("UCI position with an illegal move", ["uci", "position startpos moves e2e4 e2e4"], None),
     ("UCI position fen of no position", ["uci", "position fen nonsense"], b"info string Illegal position\n"),
     ("an unknown xboard line", ["xboard", "hello"], None),
@@ -145,7 +152,7 @@ def help_and_options(binary):
     status, out, err = batch(binary, ["--help"])
     check(status == 0 and b"each argument is one command line" in out and b"standard input" in out,
           "--help does not describe batch use", out, err)
-    check(not out.startswith(b"\n\033[1m\nFendo"), "--help started the engine", out)
+    check(b"Fendo 7.2 RX (05-Aug-2010)" not in out, "--help started the engine", out)
     status, out, err = batch(binary, ["-x", "fen"])
     check(status == 2 and b"Usage:" in out and not FEN_LINE.search(out), "an unknown option ran", out, err)
 

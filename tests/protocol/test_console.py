@@ -17,7 +17,8 @@ import driver  # noqa: E402
 from driver import Engine, Failure, as_bytes, show  # noqa: E402
 
 INITIAL_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"
-BANNER = b"\033[1m\nFendo 7.2 RX (05-Aug-2010)\n\n\033[m"
+# Into a pipe without the terminal's bold (test_highlighting.py has the terminal).
+BANNER = b"\nFendo 7.2 RX (05-Aug-2010)\n\n"
 INITIAL_MOVES = ["h2h3", "h2h4", "g2g3", "g2g4", "f2f3", "f2f4", "e2e3", "e2e4", "d2d3", "d2d4",
                  "c2c3", "c2c4", "b2b3", "b2b4", "a2a3", "a2a4", "g1h3", "g1f3", "b1c3", "b1a3"]
 

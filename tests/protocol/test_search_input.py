@@ -218,6 +218,25 @@ def hash_during_search(binary):
 
 # -- analysing ----------------------------------------------------------------------
 
+def bk_while_analysing(binary):
+    """bk only reads the book: it answers during the analysis, and a ping after it
+    is answered then too, in order, while the analysis goes on."""
+    with driver.Engine(binary, files={"book.txt": "e2e4 e7e5\nd2d4 d7d5\n"}) as e:
+        e.until_prompt()
+        run_steps(e, [("xboard", ""), ("force", "")])
+        e.send("analyze")
+        reported(e, "xboard")
+        e.send("bk")
+        e.send("ping 7")
+        before, _ = e.read_until(b"pong 7\n", what="the pong during the analysis")
+        if b" e4 50%, d4 50%\n\n" not in before:
+            raise Failure("no book moves before the pong: %s" % show(before))
+        reported(e, "xboard")  # the analysis goes on
+        e.send("exit")
+        sync(e)
+        quit_engine(e)
+
+
 def headers(out):
     return [m.decode() for m in FEN_HEADER.findall(out)]
 
@@ -384,6 +403,7 @@ def xboard_bounded(binary):
 
 
 CASES = [
+    ("bk while analysing, then ping", bk_while_analysing),
     ("isready while thinking (UCI)", isready_while_thinking("uci")),
     ("isready while thinking (xboard)", isready_while_thinking("xboard")),
     ("? plays the best move so far", stop_plays("xboard", "?")),

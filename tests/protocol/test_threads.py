@@ -215,6 +215,58 @@ def quit_on_threads(dialect, threads, lines, report):
     return run
 
 
+# More threads than the machine has are taken but said, through every door, in the
+# dialect's words: UCI's info string, a plain line elsewhere.
+BEYOND = re.compile(rb"Threads (\d+) is more than the (\d+) hardware threads of this machine\n")
+MACHINE_THREADS = os.cpu_count() or 1
+TOO_MANY = MACHINE_THREADS + 1  # within the option's range up to 255 hardware threads
+DOORS = [
+    ("UCI setoption", "uci", "setoption name Threads value %d", b"info string "),
+    ("xboard cores", "xboard", "cores %d", b""),
+    ("xboard option", "xboard", "option Threads=%d", b""),
+    ("console setoption", "console", "setoption name Threads value %d", b""),
+    ("Fendo.ini", "ini", None, b""),
+]
+
+
+def said(out, prefix, threads):
+    m = BEYOND.search(out)
+    if not m or int(m.group(1)) != threads or int(m.group(2)) >= threads:
+        raise Failure("Threads %d is not said to be beyond the machine: %s" % (threads, show(out)))
+    if not out[:m.start()].endswith(b"\n" + prefix) and out[:m.start()] != prefix:
+        raise Failure("the note does not begin %s: %s" % (show(prefix), show(out)))
+
+
+def beyond_the_cores(door, line, prefix):
+    def run(binary):
+        if TOO_MANY > 256:
+            return  # no Threads value is beyond such a machine
+        if door == "ini":
+            with Engine(binary, files={"Fendo.ini": "Threads %d\n" % TOO_MANY}) as e:
+                said(e.until_prompt(), prefix, TOO_MANY)
+                if threads_in_force(e) != TOO_MANY:
+                    raise Failure("Fendo.ini's Threads %d is not in force" % TOO_MANY)
+                e.send("quit")
+                e.expect_exit(0)
+            return
+        e = Engine(binary) if door == "console" else start(binary, door)
+        with e:
+            if door == "console":
+                e.until_prompt()
+            for threads in (1, TOO_MANY):
+                e.send(line % threads)
+                out = e.until_prompt() if door == "console" else sync(e)
+                if threads == 1 and BEYOND.search(out):
+                    raise Failure("Threads 1 is said to be beyond the machine: %s" % show(out))
+                if threads > 1:
+                    said(out, prefix, threads)
+            if threads_in_force(e) != TOO_MANY:
+                raise Failure("Threads %d is not in force" % TOO_MANY)
+            e.send("quit")
+            e.expect_exit(0)
+    return run
+
+
 CASES = [
     ("the Threads option", uci_option),
     ("Threads in Fendo.ini", ini_setting),
@@ -223,7 +275,9 @@ CASES = [
     ("go nodes on 4 threads", go_nodes_total),
     ("Threads changed between and during searches", change_between_and_during),
     ("analysis on 4 threads", analysis_on_threads),
-] + [("quit during %s on 4 threads" % name, quit_on_threads(*rest)) for name, *rest in QUIT_SEARCHES]
+] + [("quit during %s on 4 threads" % name, quit_on_threads(*rest)) for name, *rest in QUIT_SEARCHES] + [
+    ("more threads than the machine's by %s" % name, beyond_the_cores(door, line, prefix))
+    for name, door, line, prefix in DOORS]
 
 
 if __name__ == "__main__":

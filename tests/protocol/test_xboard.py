@@ -117,7 +117,11 @@ LIMITS = [
     ("sd holds beside st", ["sd 3", "st 1000"], ("depth", 3)),
     ("sn holds beside time", ["sn 5000", "time 10000000"], ("nodes", 5000)),
     ("new drops sd", ["sd 2", "time 10000000", "new"], "runs"),
-    ("st holds under time", ["st 1000", "time 100"], "runs"),
+    # Under st a time that follows is the time this move has: the lesser of the two
+    # holds. A time before st is no clock for it.
+    ("a time after st bounds it", ["st 1000", "time 100"], "ends"),
+    ("a time before st does not", ["time 100", "st 1000"], "runs"),
+    ("st again waits for its own time", ["st 1000", "time 100", "st 1000"], "runs"),
     ("level after st gives the clock back", ["st 1000", "level 40 0:01 0"], "ends"),
     ("level with the base in minutes and seconds", ["level 40 0:30 0"], "ends"),
     ("level with an increment", ["level 0 0 0.5", "time 10"], "ends"),
@@ -167,6 +171,33 @@ def limit_case(lines, kind):
             e.send("quit")
             e.expect_exit(0)
     return run
+
+
+# -- st as interfaces send it ------------------------------------------------------
+# cutechess-cli sends st=0.5 as "st 0", then "time 50" and "otim 50" before every
+# move: the move has 500 ms. On a hard limit of 1 ms no line follows one printed
+# after 1 ms; planned on the clock the search goes on to it, past lines printed
+# after a centisecond. Load only makes those lines come sooner: the check fails
+# only if one iteration grew from under 10 ms to the whole 490 ms.
+
+def st_zero_with_time(binary):
+    with start(binary, "xboard") as e, Stockfish() as sf:
+        run_steps(e, [("new", ""), ("post", ""), ("st 0", "")])
+        game = []
+        for _ in range(2):
+            reply = "e2e4" if not game else sf.legal_moves("startpos", game)[0]
+            game.append(reply)
+            e.send("time 50")
+            e.send("otim 50")
+            e.send(reply)
+            out, move = engine_move(e)
+            game.append(move)
+            times = [t for _, _, t, _, _ in thinking_lines(out)]
+            if not any(t >= 1 for t in times[:-1]):
+                raise Failure("the search ended on a limit of a centisecond or less: %s" % show(out))
+            check_played(e, sf, "startpos", game, "after the move")
+        e.send("quit")
+        e.expect_exit(0)
 
 
 # -- set-up positions and finished games -----------------------------------------
@@ -318,6 +349,7 @@ def options_by_name(binary):
 
 
 CASES = [
+    ("st 0 plays on the time that follows it", st_zero_with_time),
     ("memory", xboard_session(MEMORY)),
     ("option", options_by_name),
     ("shortest forms and unknown lines", xboard_session([

@@ -26,6 +26,9 @@
 namespace {
 
 constexpr int64_t Missing = INT64_MIN;
+// What a book line that names no command, or an import without its file, says.
+const char* const BookUsage = "usage: book clean | import <file> [plies [w|b]] | load <file> | save <file>\n";
+const char* const ImportUsage = "usage: book import <file> [plies [w|b]]\n";
 
 struct Output {
   std::string terminal, log;
@@ -324,8 +327,8 @@ TEST_F(BookTest, ProgressAndTotalsReachTheTerminalOnly) {
   const Output missing = Capture([] { BookCommand("book import /nonexistent/games.pgn 20"); });
   EXPECT_EQ(missing.terminal, "can't open /nonexistent/games.pgn\n");
   EXPECT_EQ(missing.log, "");
-  EXPECT_EQ(Capture([] { BookCommand("book import"); }).terminal, "");
-  EXPECT_EQ(Capture([] { BookCommand("book import    "); }).terminal, "");
+  EXPECT_EQ(Capture([] { BookCommand("book import"); }).terminal, ImportUsage);
+  EXPECT_EQ(Capture([] { BookCommand("book import    "); }).terminal, ImportUsage);
 }
 
 // What an import tells its listener, in order, and what it returns.
@@ -713,12 +716,12 @@ struct CommandCase {
 
 const CommandCase CommandCases[] = {
     {"book clean", "", 1},
-    {"book clean ", "", 3},
-    {"book cleanup", "", 3},
-    {"book", "", 3},
-    {"book  clean", "", 3},
-    {"bookclean", "", 3},
-    {"book list", "", 3},
+    {"book clean ", BookUsage, 3},
+    {"book cleanup", BookUsage, 3},
+    {"book", BookUsage, 3},
+    {"book  clean", BookUsage, 3},
+    {"bookclean", BookUsage, 3},
+    {"book list", BookUsage, 3},
     {"book load", "can't open \n", 3},
     {"book load ", "can't open \n", 3},
     {"book load @/a b.bin", "@/a b.bin: 4 nodes\n", 4},  // blanks belong to the name
@@ -727,7 +730,7 @@ const CommandCase CommandCases[] = {
     {"book save", "can't write : No such file or directory\n", 3},
     {"book save @/no/such/dir.bin", "can't write @/no/such/dir.bin: No such file or directory\n", 3},
     {"book save /dev/full", "writing /dev/full...\ncan't write /dev/full: No space left on device\n", 3},
-    {"book import", "", 3},
+    {"book import", ImportUsage, 3},
     {"book import @/none.pgn", "can't open @/none.pgn\n", 3},
     {"book import @/game.pgn 1 w",
      "maxPly = 1\nwhite's moves only\nGames: 1, nodes: 3\rGames: 1, nodes: 4\n", 4},

@@ -116,7 +116,15 @@ const LimitCase LimitCases[] = {
     {ProtocolMode::Xboard, {"sn 300", "time 1000", "go"}, 9990, 499, 249, 0, 300},
     // A fixed time per move holds under time; level gives the clock back.
     {ProtocolMode::Xboard, {"sd 1", "st 2", "go"}, 1990, 1990, 1990, 1, 0},
-    {ProtocolMode::Xboard, {"sd 1", "st 2", "time 100", "go"}, 1990, 1990, 1990, 1, 0},
+    // Under st a time that follows is what the move has: the lesser holds, and
+    // st 0 (st 0.5 as interfaces send it) plays on the clock alone.
+    {ProtocolMode::Xboard, {"sd 1", "st 2", "time 100", "go"}, 990, 990, 990, 1, 0},
+    {ProtocolMode::Xboard, {"sd 1", "st 1", "time 500", "go"}, 990, 990, 990, 1, 0},
+    {ProtocolMode::Xboard, {"sd 1", "st 0", "time 50", "go"}, 490, 490, 490, 1, 0},
+    {ProtocolMode::Xboard, {"sd 1", "st 0", "time 50", "time 30", "go"}, 290, 290, 290, 1, 0},
+    {ProtocolMode::Xboard, {"sd 1", "st 0", "go"}, 1, 1, 1, 1, 0},
+    {ProtocolMode::Xboard, {"sd 1", "time 50", "st 2", "go"}, 1990, 1990, 1990, 1, 0},
+    {ProtocolMode::Xboard, {"sd 1", "st 0", "time 50", "st 2", "go"}, 1990, 1990, 1990, 1, 0},
     {ProtocolMode::Xboard, {"sd 1", "st 2", "level 0 1 0", "go"}, 59990, 2999, 1499, 1, 0},
     {ProtocolMode::Xboard, {"sd 1", "option Move Overhead=100", "st 1", "go"}, 900, 900, 900, 1, 0},
     {ProtocolMode::Xboard, {"sd 1", "option Move Overhead=5000", "st 1", "go"}, 1, 1, 1, 1, 0},

@@ -191,8 +191,8 @@ TEST_F(EvalCommandsTest, LineHandling) {
 
 TEST_F(EvalCommandsTest, FileArgument) {
   EXPECT_EQ(RunMt("mt /nonexistent/none.fen"), "Can't open file: /nonexistent/none.fen\n");
-  EXPECT_EQ(RunMt("mt"), "");
-  EXPECT_EQ(RunMt("mt   "), "");
+  EXPECT_EQ(RunMt("mt"), "usage: mt <file>\n");
+  EXPECT_EQ(RunMt("mt   "), "usage: mt <file>\n");
   const char* name = WriteFile("4k3/8/8/8/8/8/8/R3K3 w - -\n");
   EXPECT_EQ(RunMt(std::string("mt   ") + name + " extra words"), "4k3/8/8/8/8/8/8/R3K3 w - -\n" VERDICT(1));
   EXPECT_EQ(RunMt("mt " FENDO_TEST_DATA), "can't read " FENDO_TEST_DATA ": Is a directory\n");
