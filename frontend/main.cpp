@@ -102,9 +102,12 @@ int main(int argc, char** argv) {
   InitBook();
   RandState = RunSeed();
   game.SetInitial();
-  if (batch) return RunBatch(argv[0], argc - 1, argv + 1);
-  CommandLoop();
+  int status = 0;
+  if (batch)
+    status = RunBatch(argv[0], argc - 1, argv + 1);
+  else
+    CommandLoop();
   // The helpers' threads end before the program does, not inside a search.
   SetThreads(Searcher(), 1);
-  return 0;
+  return status;
 }

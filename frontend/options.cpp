@@ -182,6 +182,11 @@ const EngineOption* FindOption(const std::string& name) {
   return nullptr;
 }
 
+bool SetOptionByXboard(XboardSetting setting, const std::string& value) {
+  const char* const name = setting == XboardSetting::Memory ? "Hash" : setting == XboardSetting::Cores ? "Threads" : "SyzygyPath";
+  return SetOptionByName(name, value);
+}
+
 bool SetOptionByName(const std::string& name, const std::string& value) {
   const EngineOption* o = FindOption(name);
   return o && SetOption(*o, value);

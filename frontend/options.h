@@ -55,6 +55,10 @@ const EngineOption* FindOption(const std::string& name);
 // false or 0 in any case and true otherwise; a button is pressed whatever the
 // text. An empty value sets no spin or check. False when nothing was set.
 bool SetOptionByName(const std::string& name, const std::string& value);
+// xboard's commands of its own for an option (memory: Hash, cores: Threads,
+// egtpath syzygy: SyzygyPath), so that the names stay in the table's file.
+enum class XboardSetting { Memory, Cores, EgtPath };
+bool SetOptionByXboard(XboardSetting setting, const std::string& value);
 // The name and value of "setoption name NAME value VALUE": the name may be
 // several words; without the word value the second and fourth words after
 // setoption are the name and the value. The value is every word after

@@ -123,7 +123,7 @@ void BkCommand(const char*) { BookListCommand(game); }
 // xboard's "cores N": the threads of the searches that follow.
 void CoresCommand(const char* line) {
   const std::vector<std::string> words = SplitWords(line);
-  if (words.size() > 1) SetOptionByName("Threads", words[1]);
+  if (words.size() > 1) SetOptionByXboard(XboardSetting::Cores, words[1]);
 }
 
 void PingCommand(const char* line) {
@@ -162,13 +162,13 @@ void OptionCommand(const char* line) {
 // xboard's "egtpath syzygy DIRS": the Syzygy tables' path; other kinds of table are not probed.
 void EgtpathCommand(const char* line) {
   const std::vector<std::string> words = SplitWords(line);
-  if (words.size() > 1 && words[1] == "syzygy") SetOptionByName("SyzygyPath", JoinWords(words, 2, words.size()));
+  if (words.size() > 1 && words[1] == "syzygy") SetOptionByXboard(XboardSetting::EgtPath, JoinWords(words, 2, words.size()));
 }
 
 // xboard's "memory N": the megabytes for the hash tables.
 void MemoryCommand(const char* line) {
   const std::vector<std::string> words = SplitWords(line);
-  if (words.size() > 1) SetOptionByName("Hash", words[1]);
+  if (words.size() > 1) SetOptionByXboard(XboardSetting::Memory, words[1]);
 }
 
 void SnCommand(const char* line) {
