@@ -6,13 +6,14 @@ four-piece tables.
 
     tools/endgame_openings.py OUT.epd [--count N] [--seed S] [--max-cp CP]
 
-Each position is legal (kings apart, no pawn on the first or last rank, the
-side not to move not in check), has no castling rights and no en-passant
+Each position is legal (kings apart, no pawn on the first or last rank nor a
+step from promoting, the side not to move not in check), has no castling rights and no en-passant
 square, and scores within CP centipawns at a shallow stockfish search."""
 import argparse
 import random
 import sys
 
+from random_positions import random_position
 from stockfish_uci import Stockfish
 
 # Material of both sides besides the kings: White's pieces, then Black's.
@@ -22,35 +23,7 @@ SIGNATURES = ["RP/R", "RPP/R", "RP/RP", "BP/B", "NP/B", "BP/N", "PP/P", "QP/Q", 
 
 def random_fen(rng, signature):
     white, black = signature.split("/")
-    board = {}
-    pieces = [("K", True), ("k", False)] + [(p, True) for p in white] + [(p.lower(), False) for p in black]
-    for piece, _ in pieces:
-        while True:
-            square = rng.randrange(64)
-            rank = square // 8  # 0 is rank 8
-            if square in board or (piece in "Pp" and rank in (0, 7)):
-                continue
-            if piece == "k":
-                kx, ky = divmod(next(s for s, p in board.items() if p == "K"), 8)
-                if max(abs(kx - rank), abs(ky - square % 8)) <= 1:
-                    continue
-            board[square] = piece
-            break
-    rows = []
-    for rank in range(8):
-        row, empty = "", 0
-        for file in range(8):
-            piece = board.get(rank * 8 + file)
-            if piece is None:
-                empty += 1
-                continue
-            if empty:
-                row += str(empty)
-                empty = 0
-            row += piece
-        rows.append(row + (str(empty) if empty else ""))
-    side = rng.choice("wb")
-    return "/".join(rows) + " " + side + " - - 0 1"
+    return random_position(rng, white, black.lower())
 
 
 def main():
@@ -65,11 +38,6 @@ def main():
     found = []
     while len(found) < args.count:
         fen = random_fen(rng, rng.choice(SIGNATURES))
-        # The side not to move may not be in check: look at the position with the other side to move.
-        board, side = fen.split(" ")[:2]
-        other = board + " " + ("b" if side == "w" else "w") + " - - 0 1"
-        if sf.look("position fen " + other)[2]:
-            continue
         _, _, _, legal = sf.look("position fen " + fen)
         if not legal:
             continue

@@ -20,9 +20,11 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 import driver  # noqa: E402
 from driver import Engine, Failure, show  # noqa: E402
 from dialog import BESTMOVE, Stockfish, start, sync, tables_built_in, thinking_lines  # noqa: E402
+from random_positions import random_position  # noqa: E402
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "syzygy")
 DATA = os.path.normpath(DATA)
@@ -186,58 +188,12 @@ def fathom(fen):
 
 # --- random positions the data tables hold --------------------------------------
 
-def attacked(board, square, by_white):
-    """Whether a piece of that colour attacks square (file, rank 0..7)."""
-    f, r = square
-    for (pf, pr), piece in board.items():
-        if piece.isupper() != by_white:
-            continue
-        kind, df, dr = piece.upper(), f - pf, r - pr
-        if kind == "K" and max(abs(df), abs(dr)) == 1:
-            return True
-        if kind == "N" and sorted((abs(df), abs(dr))) == [1, 2]:
-            return True
-        if kind == "P" and abs(df) == 1 and dr == (1 if by_white else -1):
-            return True
-        straight, diagonal = (df == 0) != (dr == 0), abs(df) == abs(dr) != 0
-        if (kind in "RQ" and straight) or (kind in "BQ" and diagonal):
-            sf, sr = (df > 0) - (df < 0), (dr > 0) - (dr < 0)
-            x, y = pf + sf, pr + sr
-            while (x, y) != (f, r) and (x, y) not in board:
-                x, y = x + sf, y + sr
-            if (x, y) == (f, r):
-                return True
-    return False
-
-
 def random_fen(rng, table):
+    """A random position of the table's material (e.g. KRvK), either side the stronger."""
     white, black = table[1:].split("vK")
     if rng.random() < 0.5:
         white, black = black, white
-    pieces = ["K", "k"] + list(white) + [p.lower() for p in black]
-    while True:
-        board = {}
-        for p in pieces:
-            while True:
-                sq = (rng.randrange(8), rng.randrange(8))
-                if sq not in board and not (p in "Pp" and sq[1] in (0, 7)):
-                    break
-            board[sq] = p
-        white_to_move = rng.random() < 0.5
-        king = next(sq for sq, p in board.items() if p == ("k" if white_to_move else "K"))
-        if attacked(board, king, white_to_move):
-            continue  # the side not to move in check
-        rows = []
-        for r in range(7, -1, -1):
-            row, gap = "", 0
-            for f in range(8):
-                if (f, r) in board:
-                    row += (str(gap) if gap else "") + board[(f, r)]
-                    gap = 0
-                else:
-                    gap += 1
-            rows.append(row + (str(gap) if gap else ""))
-        return "/".join(rows) + (" w" if white_to_move else " b") + " - - 0 1"
+    return random_position(rng, white, black.lower())
 
 
 def table_positions(count, seed):
