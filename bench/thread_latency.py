@@ -10,38 +10,23 @@ on what else runs on it, so the load average is printed beside them.
 
 import argparse
 import os
-import queue
-import subprocess
-import threading
 import time
+
+import thread_scaling
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FEN = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 1 8"
 
 
-class Uci:
-    def __init__(self, engine):
-        self.proc = subprocess.Popen([engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
-        self.lines = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for line in self.proc.stdout:
-            self.lines.put((line.rstrip("\n"), time.monotonic()))
-        self.lines.put((None, time.monotonic()))
+class Uci(thread_scaling.Uci):
+    """The same engine over UCI, each wait giving the time its line arrived."""
 
     def send(self, line):
-        self.proc.stdin.write(line + "\n")
-        self.proc.stdin.flush()
+        super().send(line)
         return time.monotonic()
 
     def until(self, start, timeout=120.0):
-        while True:
-            line, at = self.lines.get(timeout=timeout)
-            if line is None:
-                raise RuntimeError("the engine ended")
-            if line.startswith(start):
-                return at
+        return super().until(start, timeout)[1]
 
     def sync(self):
         sent = self.send("isready")
@@ -54,8 +39,6 @@ def ms(seconds):
 
 def measure(engine, threads, repeat):
     e = Uci(engine)
-    e.send("uci")
-    e.until("uciok")
     e.sync()
     sent = e.send("setoption name Threads value %d" % threads)
     e.send("isready")
