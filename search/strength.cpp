@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <ctime>
 
 #include "search/worker.h"
 
@@ -34,7 +33,7 @@ void SleepPolling(SearchWorker& w, int64_t ms) {
     if (w.stopFlag != StopRequest::None || w.stopWhenPlayable) return;
     const int64_t left = until - w.ElapsedMs();
     if (left <= 0) return;
-    SleepMs(int32_t(left < SliceMs ? left : SliceMs));
+    w.clock.Sleep(int32_t(left < SliceMs ? left : SliceMs));
   }
 }
 
@@ -68,10 +67,4 @@ void OutputThrottle(SearchWorker& w) {
   if (w.limits.remainingMs != 0 && w.ElapsedMs() + wait < w.limits.remainingMs / 2) return;
   wait = UntilHardLimit(w, wait);
   if (wait > 0) SleepPolling(w, wait);
-}
-
-void SleepMs(int32_t ms) {
-  timespec t = {ms / 1000, long(ms % 1000) * 1000000L};
-  while (nanosleep(&t, &t) != 0) {
-  }
 }

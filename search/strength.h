@@ -21,7 +21,7 @@ constexpr int32_t UnlimitedKnps = 9999;
 // Held to 1..UnlimitedKnps; UnlimitedKnps (or more) changes nothing, any other
 // value also switches limiting on.
 void SetLimitKnps(StrengthLimit& strength, int32_t knps);
-// Both sleep while the search is ahead of its schedule, looking at input meanwhile.
+// Both sleep on the worker's clock while the search is ahead of its schedule,
+// looking at input meanwhile.
 void Throttle(SearchWorker& worker);        // per node
 void OutputThrottle(SearchWorker& worker);  // per progress report
-void SleepMs(int32_t ms);

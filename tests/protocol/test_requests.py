@@ -7,14 +7,13 @@ judging, book import and files that cannot be written.
     python3 test_requests.py /path/to/fendo64
 
 Fed as an interface does: the next line only after the answer. A search that should
-end by itself is given a long time-out; only the strength-limiting cases bound the
-time of an answer, by a margin far above what they need and far below the old delay.
+end by itself is given a long time-out, which only guards against a hang; how soon a
+throttled search answers is pinned on a clock the unit tests own.
 """
 
 import os
 import re
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import driver  # noqa: E402
@@ -167,8 +166,8 @@ def analysis_keeps_play_limits(lines, kind):
 # -- strength limiting --------------------------------------------------------------
 
 def throttled_answers(setup, ini=None):
-    """A search slowed to its lowest rate answers isready at once and stops at once;
-    the bound (1.5 s) only tells an answer between sleeps from one after seconds."""
+    """A search slowed to its lowest rate still reads its input: isready is answered
+    while it runs and stop ends it with a move."""
     def run(binary):
         files = {"Fendo.ini": ini} if ini else None
         e = Engine(binary, files=files)
@@ -179,20 +178,17 @@ def throttled_answers(setup, ini=None):
             run_steps(e, [(line, "") for line in setup] + [("position startpos", "")])
             e.send("go infinite")
             e.read_until(b"info multipv 1 depth 2 ", what="the second iteration")
-            for line, answer in (("isready", b"readyok\n"), ("stop", b"\nbestmove ")):
-                sent = time.monotonic()
-                e.send(line)
-                e.read_until(answer)
-                took = time.monotonic() - sent
-                if took > 1.5:
-                    raise Failure("%s answered after %.1f s" % (line, took))
+            e.send("isready")
+            e.read_until(b"readyok\n", what="readyok during the throttled search")
+            e.send("stop")
+            e.read_until(b"\nbestmove ", what="the move after stop")
             sync(e)
             quit_engine(e)
     return run
 
 
 def throttled_movetime(ini=None, setup=()):
-    """go movetime 300 at the lowest rate answers soon after its 300 ms."""
+    """go movetime 300 at the lowest rate ends by itself and answers with a move."""
     def run(binary):
         e = Engine(binary, files={"Fendo.ini": ini} if ini else None)
         with e:
@@ -200,12 +196,9 @@ def throttled_movetime(ini=None, setup=()):
             e.send("uci")
             e.read_until(b"uciok\n")
             run_steps(e, [(line, "") for line in setup] + [("position startpos moves e2e4", "")])
-            sent = time.monotonic()
             e.send("go movetime 300")
-            e.read_until(BESTMOVE, what="the move")
-            took = time.monotonic() - sent
-            if took > 1.8:
-                raise Failure("go movetime 300 answered after %.1f s" % took)
+            ends_by_itself(e, "uci")
+            sync(e)
             quit_engine(e)
     return run
 

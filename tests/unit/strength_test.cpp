@@ -1,10 +1,14 @@
 // Strength limiting: the Elo conversion, who switches limiting on, and that the
-// throttle slows a search by sleeping but never past the hard time limit.
+// throttle slows a search by sleeping but never past the hard time limit. The
+// throttle sleeps on a clock the test owns: each sleep moves its reading on by
+// the time slept, and nothing else does, so the readings are exact on any load.
 #include "search/strength.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "frontend/options.h"
 #include "search_fixtures.h"
@@ -76,33 +80,162 @@ TEST(Strength, OptionRanges) {
   EXPECT_EQ(strength.npsLimit, 1000);
 }
 
-// The fixture gives the settings back, the strength limit with them.
+// What the throttle did on the test's clock. Its sleep and the input poll are
+// plain functions, so they find the log here.
+struct SleepLog {
+  std::vector<int32_t> sleeps;   // the length of each sleep
+  std::vector<int32_t> pollsAt;  // the reading at each look at the input
+  int32_t stopAtMs = -1;         // from this reading on the poll asks a stop, as stop does
+};
+SleepLog sleepLog;
+
+void TestSleep(SearchClock& clock, int32_t ms) {
+  sleepLog.sleeps.push_back(ms);
+  clock.overrideMs += ms;
+}
+
+bool LoggingPoll(SearchWorker& w) {
+  sleepLog.pollsAt.push_back(w.ElapsedMs());
+  if (sleepLog.stopAtMs < 0 || w.ElapsedMs() < sleepLog.stopAtMs || w.stopFlag != StopRequest::None) return false;
+  if (w.bestLine.empty())
+    w.stopWhenPlayable = true;
+  else
+    w.stopFlag = StopRequest::Play;
+  return true;
+}
+
+// The worker (given back by SearchTest) sleeps on the test's clock from 0 and
+// polls the logging poll.
 class ThrottleTest : public SearchTest {
  protected:
-  // Wall time of a real search of the initial position under the settings' limits.
-  int64_t SearchMs() {
-    worker.clock.overrideMs = -1;
+  void SetUp() override {
+    SearchTest::SetUp();
+    sleepLog = SleepLog();
+    worker.clock.overrideMs = 0;
+    worker.clock.sleepHook = TestSleep;
+    worker.poll = LoggingPoll;
+  }
+  // A search of the initial position under the settings' limits.
+  void Search() {
     Game game(FromFen(InitialFEN));
-    const auto start = std::chrono::steady_clock::now();
     Captured([&] { ThinkOn(game); });
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  }
+  // The longest the input went unread while the throttle slept.
+  static int32_t LongestUnpolled() {
+    int32_t longest = 0;
+    for (size_t i = 1; i < sleepLog.pollsAt.size(); ++i)
+      longest = std::max(longest, sleepLog.pollsAt[i] - sleepLog.pollsAt[i - 1]);
+    return longest;
   }
 };
 
-// Sleeping guarantees the lower bound, so this cannot flake on a slow machine.
+// One call of the throttle on a worker whose nodes are ahead of (or behind)
+// the schedule: the reading it ends at, and that it sleeps in slices of at
+// most 10 ms with a look at the input between them, so isready and stop are
+// answered within a slice however long the wait.
+TEST_F(ThrottleTest, SleepsOffTheLeadInSlices) {
+  enum Call { PerNode, PerReport };
+  const struct {
+    const char* name;
+    Call call;
+    uint64_t nodes;
+    int32_t nps, startMs, hardMs, remainingMs, stopAtMs;
+    bool stopWhenPlayable;
+    int32_t endMs;
+  } cases[] = {
+      {"5000 nodes at 1 knps", PerNode, 5000, 1000, 0, 0, 0, -1, false, 5000},
+      {"30000 nodes at 10 knps", PerNode, 30000, 10000, 0, 0, 0, -1, false, 3000},
+      {"the rate's fraction of a millisecond rounds down", PerNode, 30009, 10000, 0, 0, 0, -1, false, 3000},
+      {"part of the lead already spent", PerNode, 5000, 1000, 1234, 0, 0, -1, false, 5000},
+      {"behind the schedule", PerNode, 10, 1000, 100, 0, 0, -1, false, 100},
+      {"cut at the hard limit", PerNode, 5000, 1000, 0, 2000, 0, -1, false, 2000},
+      {"at the hard limit", PerNode, 5000, 1000, 2000, 2000, 0, -1, false, 2000},
+      {"past the hard limit", PerNode, 5000, 1000, 2500, 2000, 0, -1, false, 2500},
+      {"a stop ends it at the next slice", PerNode, 5000, 1000, 0, 0, 0, 1234, false, 1240},
+      {"a stop waiting for a best line", PerNode, 5000, 1000, 0, 0, 0, -1, true, 0},
+      {"report, no clock", PerReport, 5000, 1000, 0, 0, 0, -1, false, 5000},
+      {"report, well within half the clock", PerReport, 5000, 1000, 0, 0, 20000, -1, false, 0},
+      {"report, past half the clock", PerReport, 5000, 1000, 0, 0, 8000, -1, false, 5000},
+      {"report, cut at the hard limit", PerReport, 5000, 1000, 0, 2000, 0, -1, false, 2000},
+      {"report, a stop ends it at the next slice", PerReport, 5000, 1000, 0, 0, 0, 1234, false, 1240},
+      {"report, a stop waiting for a best line", PerReport, 5000, 1000, 0, 0, 0, -1, true, 0},
+  };
+  for (const auto& c : cases) {
+    sleepLog = SleepLog();
+    sleepLog.stopAtMs = c.stopAtMs;
+    worker.nodes = c.nodes;
+    worker.strength.strengthLimited = true;
+    worker.strength.npsLimit = c.nps;
+    worker.limits = NoLimits();
+    worker.limits.hardMs = c.hardMs;
+    worker.limits.remainingMs = c.remainingMs;
+    worker.clock.overrideMs = c.startMs;
+    worker.stopFlag = StopRequest::None;
+    worker.stopWhenPlayable = c.stopWhenPlayable;
+    worker.bestLine = {FindMove(FromFen(InitialFEN), "e2e4")};
+    if (c.call == PerNode)
+      Throttle(worker);
+    else
+      OutputThrottle(worker);
+    EXPECT_EQ(worker.ElapsedMs(), c.endMs) << c.name;
+    for (const int32_t ms : sleepLog.sleeps) EXPECT_TRUE(ms > 0 && ms <= 10) << c.name << ": slept " << ms;
+    EXPECT_LE(LongestUnpolled(), 10) << c.name;
+    // The input is looked at before the first slice and after the last.
+    if (!sleepLog.sleeps.empty()) {
+      ASSERT_FALSE(sleepLog.pollsAt.empty()) << c.name;
+      EXPECT_EQ(sleepLog.pollsAt.front(), c.startMs) << c.name;
+      EXPECT_EQ(sleepLog.pollsAt.back(), c.endMs) << c.name;
+    }
+  }
+}
+
+// A whole search at 10 knps: its 30000 nodes end exactly when the rate
+// allows them, not a millisecond sooner.
 TEST_F(ThrottleTest, TenKnpsHoldsThirtyThousandNodesToThreeSeconds) {
   SetLimitKnps(Settings.strength, 10);
   Settings.limits = NodeLimits(30000);
-  EXPECT_GE(SearchMs(), 2900);
+  Search();
   EXPECT_GE(worker.nodes, 30000u);
+  EXPECT_EQ(worker.ElapsedMs(), int32_t(worker.nodes / 10));
+  EXPECT_LE(LongestUnpolled(), 10);
 }
 
-// At 1 knps a search would want far longer than its second; the throttle stops
-// sleeping at the hard limit (the bound is generous: it only catches a sleep past it).
+// At one node a second every node wants a second's sleep, and the first
+// iteration alone far more than the search's 1.5 s; the throttle stops
+// sleeping at the hard limit, and the search then ends there with its move.
 TEST_F(ThrottleTest, NeverSleepsPastTheHardLimit) {
+  Settings.strength.strengthLimited = true;
+  Settings.strength.npsLimit = 1;
+  Settings.limits = MoveTimeLimits(1500);
+  Search();
+  ASSERT_FALSE(sleepLog.sleeps.empty());
+  EXPECT_EQ(worker.ElapsedMs(), 1500);
+  EXPECT_GT(worker.nodes, 2u);  // the later nodes ran on without sleeping
+  EXPECT_FALSE(worker.bestLine.empty());
+  EXPECT_LE(LongestUnpolled(), 10);
+}
+
+// A stop during a throttled endless search is seen within a slice, and the
+// search plays at once: no sleep comes after it.
+TEST_F(ThrottleTest, StopEndsAThrottledSearchWithinASlice) {
   SetLimitKnps(Settings.strength, 1);
-  Settings.limits = MoveTimeLimits(1000);
-  EXPECT_LT(SearchMs(), 6000);
+  sleepLog.stopAtMs = 1500;
+  Search();
+  EXPECT_GE(worker.ElapsedMs(), 1500);
+  EXPECT_LE(worker.ElapsedMs(), 1510);
+  EXPECT_FALSE(worker.bestLine.empty());
+  EXPECT_LE(LongestUnpolled(), 10);
+}
+
+// Without a hook the clock's sleep is a real one; later is always fine, so
+// load cannot fail this lower bound.
+TEST(Strength, ClockSleepWithoutHookSleeps) {
+  SearchClock clock;
+  clock.Start();
+  const auto start = std::chrono::steady_clock::now();
+  clock.Sleep(20);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+  EXPECT_GE(clock.ElapsedMs(), 20);
 }
 
 }  // namespace
