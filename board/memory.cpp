@@ -32,12 +32,40 @@ int64_t EntryCount(double count, size_t entrySize) {
   return int64_t(count < most ? count : most);
 }
 
+namespace {
+
+// A table up to this size has its pages written when it is made or emptied:
+// the first touch of a huge page can stall for tens of milliseconds while the
+// system finds and zeroes 2 MB (seen: a depth-5 search taking 70 ms instead
+// of 2), which a move on 50 ms cannot afford. Writing 128 MB takes a few
+// hundredths of a second; a larger table is left to be touched by the search,
+// so that even gigabytes are there at once.
+constexpr size_t PrefaultedBytes = size_t(128) << 20;
+
+void WriteZeros(void* table, size_t bytes) {
+  struct Context {
+    char* start;
+    size_t bytes;
+  } context{static_cast<char*>(table), bytes};
+  constexpr size_t Step = size_t(2) << 20;
+  SplitOverThreads(
+      int64_t((bytes + Step - 1) / Step), Step,
+      [](void* c, int64_t begin, int64_t end) {
+        const Context& t = *static_cast<const Context*>(c);
+        const size_t from = size_t(begin) * Step, to = std::min(size_t(end) * Step, t.bytes);
+        if (to > from) std::memset(t.start + from, 0, to - from);
+      },
+      &context);
+}
+
+}  // namespace
+
 // calloc hands a large block over as fresh pages from the system, which read
-// as zero until first written: the table costs nothing until the search
-// touches it, so a table of gigabytes is there at once. Tables of 2 MB and
-// more ask for huge pages over the part of them that lies on 2 MB boundaries,
-// which spares the probes most address-translation misses where the system
-// grants them.
+// as zero until first written: a table beyond PrefaultedBytes costs nothing
+// until the search touches it, so a table of gigabytes is there at once.
+// Tables of 2 MB and more ask for huge pages over the part of them that lies
+// on 2 MB boundaries, which spares the probes most address-translation misses
+// where the system grants them.
 void* ReserveTable(int64_t count, size_t entrySize) {
   constexpr uintptr_t HugePage = uintptr_t(2) << 20;
   if (count < 1 || uint64_t(count) > uint64_t(PTRDIFF_MAX) / 2 / entrySize) return nullptr;
@@ -50,6 +78,7 @@ void* ReserveTable(int64_t count, size_t entrySize) {
   char* const last = end - reinterpret_cast<uintptr_t>(end) % HugePage;
   if (last > first) madvise(first, size_t(last - first), MADV_HUGEPAGE);
 #endif
+  if (size_t(count) * entrySize <= PrefaultedBytes) WriteZeros(memory, size_t(count) * entrySize);
   return memory;
 }
 
@@ -95,8 +124,14 @@ namespace {
 // The part of [begin, end) on whole pages is handed back to the system, which
 // maps fresh zeroed pages there when they are touched next: nothing is
 // written, and a table that was never searched stays untouched. The ends, and
-// everything when the system declines, are written with zeros.
-void ZeroBytes(char* begin, char* end) {
+// everything when the system declines, are written with zeros. A table small
+// enough to be written up front is written here too (handBack false), so that
+// the next search meets no fresh page either.
+void ZeroBytes(char* begin, char* end, bool handBack) {
+  if (!handBack) {
+    std::memset(begin, 0, size_t(end - begin));
+    return;
+  }
   static const uintptr_t page = uintptr_t(std::max<long>(1, sysconf(_SC_PAGESIZE)));
   char* const first = AlignUp(begin, page);
   char* const last = end - reinterpret_cast<uintptr_t>(end) % page;
@@ -118,7 +153,9 @@ void ZeroTable(void* table, int64_t count, size_t entrySize) {
   struct Context {
     char* start;
     size_t bytes, offset;  // offset: the start's distance past a 2 MB boundary
-  } context{static_cast<char*>(table), size_t(count) * entrySize, size_t(reinterpret_cast<uintptr_t>(table) % Step)};
+    bool handBack;
+  } context{static_cast<char*>(table), size_t(count) * entrySize, size_t(reinterpret_cast<uintptr_t>(table) % Step),
+            size_t(count) * entrySize > PrefaultedBytes};
   const int64_t steps = int64_t((context.offset + context.bytes + Step - 1) / Step);
   SplitOverThreads(
       steps, Step,
@@ -126,7 +163,7 @@ void ZeroTable(void* table, int64_t count, size_t entrySize) {
         const Context& t = *static_cast<const Context*>(c);
         const size_t from = std::max(size_t(begin) * Step, t.offset) - t.offset;
         const size_t to = std::min(size_t(end) * Step - t.offset, t.bytes);
-        if (to > from) ZeroBytes(t.start + from, t.start + to);
+        if (to > from) ZeroBytes(t.start + from, t.start + to, t.handBack);
       },
       &context);
 }
