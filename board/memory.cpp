@@ -42,22 +42,6 @@ namespace {
 // so that even gigabytes are there at once.
 constexpr size_t PrefaultedBytes = size_t(128) << 20;
 
-void WriteZeros(void* table, size_t bytes) {
-  struct Context {
-    char* start;
-    size_t bytes;
-  } context{static_cast<char*>(table), bytes};
-  constexpr size_t Step = size_t(2) << 20;
-  SplitOverThreads(
-      int64_t((bytes + Step - 1) / Step), Step,
-      [](void* c, int64_t begin, int64_t end) {
-        const Context& t = *static_cast<const Context*>(c);
-        const size_t from = size_t(begin) * Step, to = std::min(size_t(end) * Step, t.bytes);
-        if (to > from) std::memset(t.start + from, 0, to - from);
-      },
-      &context);
-}
-
 }  // namespace
 
 // calloc hands a large block over as fresh pages from the system, which read
@@ -78,7 +62,8 @@ void* ReserveTable(int64_t count, size_t entrySize) {
   char* const last = end - reinterpret_cast<uintptr_t>(end) % HugePage;
   if (last > first) madvise(first, size_t(last - first), MADV_HUGEPAGE);
 #endif
-  if (size_t(count) * entrySize <= PrefaultedBytes) WriteZeros(memory, size_t(count) * entrySize);
+  // ZeroTable writes a table of this size, which touches every page now.
+  if (size_t(count) * entrySize <= PrefaultedBytes) ZeroTable(memory, count, entrySize);
   return memory;
 }
 

@@ -70,10 +70,6 @@ void Keep(const std::string& line) {
   ++keptLines;
 }
 
-// "setoption name MultiPV value N" changes the line count for the rest of the
-// search; true when the line was that change.
-bool MultiPvChange(SearchWorker& w, const char* line) { return SetOptionInSearch(w, line); }
-
 enum class BusyWith { Thinking, Pondering, Analysing, Epd };
 
 BusyAction ActionOf(const BusyActions& actions, BusyWith busy) {
@@ -129,7 +125,8 @@ void Act(SearchWorker& w, BusyAction action, const CommandRow* row, const std::s
       Keep("analyze");
       break;
     case BusyAction::LineCount:
-      if (!MultiPvChange(w, line)) Keep(text);
+      // "setoption name MultiPV value N" changes the line count for the rest of the search.
+      if (!SetOptionInSearch(w, line)) Keep(text);
       break;
     case BusyAction::EndPondering:
       if (w.main->pondering && PonderExpected())

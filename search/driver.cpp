@@ -109,11 +109,11 @@ void SearchWorker::Begin(EngineState searchState) {
     main->pondering = false;
     main->ponderHitMs = 0;
     main->ponderMateFound = false;
+    main->rootSearches = 0;
+    main->tbRoot = RootTables();
   }
   nodes = 0;
-  rootSearches = 0;
   tbHits = 0;
-  if (main) main->tbRoot = RootTables();
   searchMoves.clear();  // a restriction holds for the search it was asked with
   clock.Start();
 }
@@ -161,12 +161,12 @@ int RootSearch(SearchWorker& w, const Position& position, int alpha, int beta, i
   // One age per iteration of the main worker: helpers' iterations would
   // make the entries of the one before replaceable too soon.
   if (w.seat.index == 0) StoreRelaxed(TransTable.hashAge, uint8_t(LoadRelaxed(TransTable.hashAge) + 1));
-  ++w.rootSearches;
   ++w.nodes;
   w.selDepth = 0;
   // Each root move's line is for the reports, which only the main worker makes.
   MainWorker* const main = w.main;
   if (main) {
+    ++main->rootSearches;
     for (RootLine& r : main->rootLines) {
       r.line.clear();
       r.score = -Infinity;

@@ -301,9 +301,8 @@ bool TeamPoll(SearchWorker& w) {
       w.stopFlag = StopRequest::Abandon;
     return false;
   }
-  const SearchLimits& l = w.limits;
-  if (l.nodeLimit != 0 && w.stopFlag == StopRequest::None && !w.bestLine.empty() &&
-      (w.engineState == EngineState::Thinking || w.engineState == EngineState::Epd) && TeamNodes(w) >= l.nodeLimit)
+  const uint64_t before = NodeLimitInForce(w);
+  if (before != 0 && w.stopFlag == StopRequest::None && !w.bestLine.empty() && TeamNodes(w) >= before)
     w.stopFlag = StopRequest::Play;
   const bool read = w.main && w.main->poll && w.main->poll(w);
   // A ponderhit, read by the poll, brings the limits of the move.

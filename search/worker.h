@@ -87,6 +87,8 @@ struct MainSearch {
   bool ponderMateFound = false;    // an iteration while pondering found a mate within its depth
   // The Syzygy tables' word on the root, whose moves then are the only ones searched.
   RootTables tbRoot;
+  // The root searches of this search, each of which gave the table a new age.
+  int32_t rootSearches = 0;
 };
 
 // What a search needs, and all that a helper has; the worker that leads a
@@ -117,9 +119,6 @@ struct SearchWorker {
   // The deepest ply a node of the current root search reached, quiescence
   // included; each worker keeps its own, and reports show the main worker's.
   int32_t selDepth = 0;
-  // The root searches of this search that gave the table a new age; a
-  // helper's count is its own and never read.
-  int32_t rootSearches = 0;
   SearchClock clock;
 
   // What the iterations found: the best line of the last finished one and
@@ -151,7 +150,7 @@ struct SearchWorker {
   // it (a table cutoff can end the line early), and the permille of the hash
   // table written during this search.
   int32_t SelDepth(int depth) const { return selDepth > depth ? selDepth : depth; }
-  int32_t HashFullPermille() const { return HashFull(rootSearches); }
+  int32_t HashFullPermille() const;
 
   int AlphaBeta(int alpha, int beta, int depth, int ply, bool afterNull);
   int QSearch(int alpha, int beta, int ply, int qply);
@@ -179,6 +178,8 @@ struct MainWorker : SearchWorker, MainSearch {
     return *this;
   }
 };
+
+inline int32_t SearchWorker::HashFullPermille() const { return main ? HashFull(main->rootSearches) : 0; }
 
 inline bool SearchWorker::PollInput() {
   if (seat.team) return TeamPoll(*this);
