@@ -357,7 +357,3 @@ __attribute__((always_inline)) inline void Position::UnmakeMove() {
 
 constexpr int FenBufferSize = 128;
 extern const char* const InitialFEN;
-
-// Recomputes everything incremental from the board and compares; used by the
-// debug build after every make and unmake, and by the tests.
-bool PositionOk(const Position& pos);

@@ -17,6 +17,7 @@
 #include "board/bitboard.h"
 #include "board/notation.h"
 #include "board/position.h"
+#include "board/position_check.h"
 #include "board/zobrist.h"
 #include "frontend/commands.h"
 #include "frontend/poll.h"

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "board/perft.h"
+#include "board/position_check.h"
 #include "board_fixtures.h"
 
 namespace {

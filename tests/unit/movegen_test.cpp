@@ -1,4 +1,5 @@
 #include "board/movegen.h"
+#include "board/position_check.h"
 
 #include <gtest/gtest.h>
 

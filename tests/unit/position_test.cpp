@@ -1,4 +1,5 @@
 #include "board/position.h"
+#include "board/position_check.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/perft.h"
+#include "board/position_check.h"
 #include "board_fixtures.h"
 
 namespace {
